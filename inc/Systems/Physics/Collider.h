@@ -65,9 +65,21 @@ public:
 	virtual float GetRadius() const { return radius; }
 	// Lets a piece veto or adjust a contact; only the triangle does.
 	virtual void FilterContact(ContactPoint&) const {}
+	// The contact direction, pointing into this piece from the other piece (centred at
+	// otherCentre), as this piece's surface lets it stand. Only a mesh triangle turns one: where its
+	// mesh does not bend, a direction through an edge or a corner becomes its face's normal.
+	virtual Tuple3f SurfaceDirection(const Tuple3f& intoThis, [[maybe_unused]] const Tuple3f& otherCentre) const
+	{
+		return intoThis;
+	}
 	// The face, edge or vertex facing the world direction: fills up to kMaxFeaturePoints world
 	// points and returns their count.
 	virtual int GetFeature(const Tuple3f& direction, Tuple3f* points) const = 0;
+	// Whether edge i of the feature of featureCount points this piece gave, or its point i, lies
+	// inside a surface that goes on flat across it: a contact clipped there is one the whole
+	// surface would not make, as a face in its place has no seam. Only a mesh triangle has such.
+	virtual bool IsFlatSeam([[maybe_unused]] int featureCount, [[maybe_unused]] int edge) const { return false; }
+	virtual bool IsFlatCorner([[maybe_unused]] int featureCount, [[maybe_unused]] int point) const { return false; }
 
 	// A GeometryKind.
 	int geometryKind = kGeometrySphere;

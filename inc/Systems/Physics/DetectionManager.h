@@ -10,6 +10,7 @@
 #include "Systems/Physics/PhysicsList.h"
 #include "Systems/Physics/NarrowPhaseContext.h"
 #include "Systems/Physics/PhysicsSubsystem.h"
+#include "Systems/Physics/ShapeCast.h"
 #include "Systems/Physics/SweepPrune.h"
 #include "Utilities/AABBTree.h"
 
@@ -18,8 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct CastStop;
 
 class CollisionManifold;
 class TransgressionManager;
@@ -153,6 +152,13 @@ private:
 	NarrowPhaseContext narrowPhase;
 	GjkWorkspace queryWork;
 	std::vector<ConvexGeometry*> staticGeometries;
+	// CastStatic's: where each piece the cast meets stops it, and how.
+	struct Touch
+	{
+		float share;
+		CastStop stop;
+	};
+	std::vector<Touch> touches;
 	std::vector<AABBTree::LeafNode*> treeHits;
 	std::vector<Collider*> staticHits;
 	PhysicsList<Collider> dynamicColliders;

@@ -27,6 +27,11 @@ struct ClipPoint
 
 	int side = kFirst;
 	Tuple3f point;
+	// What made the point, for a surface whose inner seams make no contacts: the edges of the two
+	// features that cross there, or the point of its side's feature that it is; -1 where neither.
+	int edgeOfFirst = -1;
+	int edgeOfSecond = -1;
+	int featurePoint = -1;
 };
 
 namespace FeatureClipping

@@ -32,6 +32,9 @@ public:
 	// Detection's: the pair tests alone keep none.
 	void SetContactMargin(float margin) { scratch.contactMargin = margin; }
 
+	// Whether a clipped point lies on a seam inside a flat surface, between two of its pieces.
+	bool MadeBySeam(const ClipPoint& clip, const ConvexGeometry& first, const ConvexGeometry& second) const;
+
 	SupportFeature featureA;
 	SupportFeature featureB;
 	std::vector<ClipPoint> clipPoints;

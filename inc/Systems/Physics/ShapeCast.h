@@ -77,6 +77,9 @@ struct CastStop
 	Tuple3f pressedInto;
 	// It touched the obstacle where the step started.
 	bool touchedAtStart = false;
+	// The unit direction into the obstacle where it touched it: where the step started, or where
+	// it first met it.
+	Tuple3f touchedInto;
 };
 
 namespace ShapeCast

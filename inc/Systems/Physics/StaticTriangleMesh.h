@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class StaticTriangleMesh : public Collider
@@ -58,10 +59,24 @@ public:
 	std::string fileName;
 
 private:
+	// One edge of a triangle, by the lower and higher of its corners once corners at one place are
+	// taken as one.
+	struct MeshEdge
+	{
+		std::uint32_t low, high, triangle, edge;
+		auto Key() const { return std::tie(low, high); }
+	};
+
+	void LinkNeighbours();
+	// Takes the edges sorted by their corners.
+	void GatherFlatSurfaces(const std::vector<MeshEdge>& edges);
+
 	// Sized once by SetMesh: the triangles point into it.
 	std::vector<Tuple3f> vertices;
 	std::vector<std::uint32_t> indices;
 	std::vector<TriangleCollider> triangles;
+	// Indexed by a triangle of each flat surface; the triangles point into it.
+	std::vector<AABB> flatSurfaces;
 	// Answers box queries only: its leaves carry no ray test, rays walk rayTree.
 	AABBTree tree;
 	PackedRayTree rayTree;

@@ -6,6 +6,8 @@
 #include "Systems/Physics/Collider.h"
 #include "Utilities/AABB.h"
 
+#include <cstdint>
+
 // What a triangle's ray test reads: its corners and unit normal. The static mesh copies these
 // out of its triangles in its ray tree's leaf order, so a ray's leaf tests read one array.
 struct TriangleRay
@@ -35,6 +37,39 @@ public:
 	// The face within the EPA tolerance of the direction, else an edge nearly across it, else the
 	// corner farthest along it.
 	int GetFeature(const Tuple3f& direction, Tuple3f* points) const override;
+	// The face's normal, on the side the direction comes from (the other centre's side for a
+	// direction along the face), when the direction would enter through an edge or a corner that
+	// does not bend as seen from that side.
+	Tuple3f SurfaceDirection(const Tuple3f& intoThis, const Tuple3f& otherCentre) const override;
+	// Edge i or corner i of the face, where the mesh goes on in the face's plane all round it.
+	bool IsFlatSeam(int featureCount, int edge) const override { return featureCount == 3 && seamEdges[edge]; }
+	bool IsFlatCorner(int featureCount, int point) const override { return featureCount == 3 && seamCorners[point]; }
+
+	// Which sides see an edge bend convexly: from the front (the normal's side) the mesh falls
+	// away behind the edge, from the back it rises. A flat or a concave edge is one face with the
+	// triangle beside it, and a contact there pushes along the face's normal.
+	enum EdgeBend : std::uint8_t
+	{
+		kBendsFromNeither = 0,
+		kBendsFromFront = 1,
+		kBendsFromBack = 2,
+		kBendsFromBoth = kBendsFromFront | kBendsFromBack
+	};
+	// Below this angle between two faces an edge does not bend.
+	static constexpr float kFlatBendDegrees = 5.0f;
+	// Below this sine of the angle between two faces they lie in one plane, as a level maker's
+	// floor of many triangles does: a body on it meets one face, whatever seams run beneath it.
+	static constexpr float kSamePlaneSine = 0.005f;
+	// From the corner of the triangle across edge i that is not on the edge. An edge without one
+	// (the mesh's border, or an edge that more than two triangles share) bends from both sides.
+	void SetNeighbour(int edge, const Tuple3f& farCorner);
+	// How the mesh bends at corner i, over all the edges that meet there, and whether they all lie
+	// in the face's plane.
+	void SetCorner(int corner, EdgeBend bends, bool flat);
+	// The box of the part of the mesh that goes on flat from this face across its edges; it must
+	// outlive the triangle.
+	void SetFlatSurface(const AABB* box) { flatSurface = box; }
+	EdgeBend GetEdgeBend(int edge) const { return edgeBends[edge]; }
 
 	// Box, enclosing sphere, normal and edges from the corners as they are now.
 	void Bake();
@@ -45,6 +80,11 @@ public:
 
 private:
 	void ComputeEnclosingSphere();
+	// The feature a direction in the face's plane leaves through: edge i (0 to 2) nearly square
+	// to it, else corner i (3 + i) farthest along it.
+	int FeatureAcross(const Tuple3f& across) const;
+	// Whether the point, laid into the face's plane, lies within the box of its flat surface.
+	bool LiesOverTheFlatSurface(const Tuple3f& point) const;
 
 	const Tuple3f* corners[3];
 	AABB box;
@@ -56,4 +96,10 @@ private:
 	Tuple3f edgeNormals[3];
 	// Unit P1 − P0, P2 − P1, P0 − P2.
 	Tuple3f edgeDirections[3];
+	// Set when the mesh is baked; a lone triangle bends everywhere.
+	EdgeBend edgeBends[3] = {kBendsFromBoth, kBendsFromBoth, kBendsFromBoth};
+	EdgeBend cornerBends[3] = {kBendsFromBoth, kBendsFromBoth, kBendsFromBoth};
+	bool seamEdges[3] = {};
+	bool seamCorners[3] = {};
+	const AABB* flatSurface = nullptr;
 };

@@ -436,7 +436,7 @@ float DetectionManager::CastStatic(const Collider& moving, const Quaternion& ori
 		swept[axis + 3] = bounds[axis + 3] + std::max(step[axis], 0.0f);
 	}
 	const int iterations = Physics::Settings().gjkIterations;
-	float first = ShapeCast::kFree;
+	touches.clear();
 	for (Collider* collider : StoppingStaticCollidersIn(BoxOfBounds(swept), *body))
 	{
 		staticGeometries.clear();
@@ -447,11 +447,27 @@ float DetectionManager::CastStatic(const Collider& moving, const Quaternion& ori
 				CastStop pieceStop;
 				const float touch =
 					ShapeCast::FirstTouch(queryWork, *moving.GetGeometry(i), orientation, step, *piece, iterations, &pieceStop);
-				if (touch < first && stop != nullptr)
-					*stop = pieceStop;
-				first = std::min(first, touch);
+				if (touch < ShapeCast::kFree || pieceStop.touchedAtStart)
+					touches.push_back({touch, pieceStop});
 			}
 	}
+	// A floor of many triangles or boxes is one surface: a piece of it met lying the same way as
+	// one the body was already in where the step started is more of that surface, which the body
+	// slides along as over one face, not an obstacle that ends its step at the seam.
+	const float sameWay = Physics::Settings().epaToleranceCos;
+	const auto alreadyIn = [this, sameWay](const CastStop& met) {
+		return !met.touchedAtStart && std::any_of(touches.begin(), touches.end(), [&met, sameWay](const Touch& other) {
+			return other.stop.touchedAtStart && other.stop.touchedInto.DotProduct(met.touchedInto) > sameWay;
+		});
+	};
+	float first = ShapeCast::kFree;
+	for (const Touch& touch : touches)
+		if (touch.share < first && !alreadyIn(touch.stop))
+		{
+			first = touch.share;
+			if (stop != nullptr)
+				*stop = touch.stop;
+		}
 	return first;
 }
 

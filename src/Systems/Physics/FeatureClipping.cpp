@@ -192,16 +192,16 @@ void FeatureClipping::ClipFeatures(const SupportFeature& a, const SupportFeature
 			float s = 0.0f;
 			if (SegmentsCross(projectedA.points[i], projectedA.points[nextA], projectedB.points[j],
 					projectedB.points[NextAround(j, b.count)], s))
-				out.push_back({ClipPoint::kFirst, a.points[i] + (a.points[nextA] - a.points[i]) * s});
+				out.push_back({ClipPoint::kFirst, a.points[i] + (a.points[nextA] - a.points[i]) * s, i, j});
 		}
 	}
 	const PolygonEdges polygonA(projectedA.points, a.count), polygonB(projectedB.points, b.count);
 	for (int i = 0; i < a.count; ++i)
 		if (polygonB.Contains(projectedA.points[i]))
-			out.push_back({ClipPoint::kFirst, a.points[i]});
+			out.push_back({ClipPoint::kFirst, a.points[i], -1, -1, i});
 	for (int i = 0; i < b.count; ++i)
 		if (polygonA.Contains(projectedB.points[i]))
-			out.push_back({ClipPoint::kSecond, b.points[i]});
+			out.push_back({ClipPoint::kSecond, b.points[i], -1, -1, i});
 }
 
 bool FeatureClipping::SegmentsCross(const Tuple3f& p0, const Tuple3f& p1, const Tuple3f& q0, const Tuple3f& q1, float& s)

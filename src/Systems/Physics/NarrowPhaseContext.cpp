@@ -64,12 +64,25 @@ void NarrowPhaseContext::CorrectNormal(const Tuple3f& firstCentre, const Tuple3f
 		normal = -normal;
 }
 
+bool NarrowPhaseContext::MadeBySeam(const ClipPoint& clip, const ConvexGeometry& first, const ConvexGeometry& second) const
+{
+	if (clip.featurePoint >= 0)
+		return clip.side == ClipPoint::kFirst ? first.IsFlatCorner(featureA.count, clip.featurePoint)
+											   : second.IsFlatCorner(featureB.count, clip.featurePoint);
+	return (clip.edgeOfFirst >= 0 && first.IsFlatSeam(featureA.count, clip.edgeOfFirst)) ||
+		(clip.edgeOfSecond >= 0 && second.IsFlatSeam(featureB.count, clip.edgeOfSecond));
+}
+
 void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, const ConvexGeometry& second,
 	ContactReceiver& manifold)
 {
 	CorrectNormal(first.GetCentre(), second.GetCentre());
 	clipPoints.clear();
 	const unsigned countBefore = manifold.GetContactCount();
+
+	// A surface may turn the direction: a mesh triangle where its mesh goes on flat or turns up
+	// across the edge, whose face then is the surface the other piece is in.
+	normal = -first.SurfaceDirection(-second.SurfaceDirection(normal, first.GetCentre()), second.GetCentre());
 
 	const Tuple3f supportA = first.Support(normal);
 	const Tuple3f supportB = second.Support(-normal);
@@ -94,8 +107,15 @@ void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, co
 
 	// Within the pair's margin, a point short of the other feature still touches.
 	const float shallowest = scratch.contactMargin > 0.0f ? -scratch.contactMargin : kContextTolerance;
+	bool onSeams = false;
 	for (const ClipPoint& clip : clipPoints)
 	{
+		// The piece beside this one in the surface makes the contacts that one face would.
+		if (MadeBySeam(clip, first, second))
+		{
+			onSeams = true;
+			continue;
+		}
 		ContactPoint contact;
 		contact.normal = u;
 		if (clip.side == ClipPoint::kFirst)
@@ -115,7 +135,7 @@ void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, co
 			manifold.AddContact(contact);
 	}
 
-	if (manifold.GetContactCount() != countBefore)
+	if (manifold.GetContactCount() != countBefore || onSeams)
 		return;
 	// Nothing clipped: one contact of the pair's full depth, carried over from the second
 	// geometry's support point when the first feature faces the normal more squarely (or, facing

@@ -16,6 +16,14 @@ namespace
 		return epa;
 	}
 
+	// The direction a touch presses the piece into the obstacle, as the obstacle's surface lets it
+	// stand: the contacts will push the piece back along no other.
+	Tuple3f PressedInto(GjkWorkspace& work, const ConvexGeometry& piece, const ConvexGeometry& obstacle, int iterations)
+	{
+		return obstacle.SurfaceDirection(TouchEpa().ExpandPolytopeContact(work.simplex, piece, obstacle, iterations),
+			piece.GetCentre());
+	}
+
 	// The share of the piece's extent each axis keeps when the part is carried.
 	float KeptShare(SweptHull::Part part, float extent)
 	{
@@ -101,8 +109,9 @@ float ShapeCast::FirstTouch(GjkWorkspace& work, const ConvexGeometry& piece, con
 	{
 		if (stop != nullptr)
 		{
-			into = TouchEpa().ExpandPolytopeContact(work.simplex, whole, obstacle, iterations);
+			into = PressedInto(work, whole, obstacle, iterations);
 			stop->touchedAtStart = true;
+			stop->touchedInto = into;
 		}
 		core.Span(0.0f, 0.0f);
 		carried = GjkIntersect(work, core, obstacle, iterations) ? &nearCentre : &core;
@@ -123,12 +132,17 @@ float ShapeCast::FirstTouch(GjkWorkspace& work, const ConvexGeometry& piece, con
 	}
 	// The hull over [0, t] grows with t and holds the hull over [0, lo]: the halving keeps lo
 	// clear of the obstacle and hi touching it.
-	float lo = 0.0f, hi = 1.0f;
+	// touchedFrom keeps where the span last seen touching starts: the hull over [0, hi] holds it, but
+	// a touch found at a hair's depth by a short span may be missed by the longer one.
+	float lo = 0.0f, hi = 1.0f, touchedFrom = 0.0f;
 	for (int i = 0; i < kHalvings; ++i)
 	{
 		const float middle = 0.5f * (lo + hi);
 		carried->Span(lo, middle);
-		(GjkIntersect(work, *carried, obstacle, iterations) ? hi : lo) = middle;
+		if (GjkIntersect(work, *carried, obstacle, iterations))
+			hi = middle, touchedFrom = lo;
+		else
+			lo = middle;
 	}
 	if (carried == &nearCentre)
 		return lo;
@@ -136,10 +150,11 @@ float ShapeCast::FirstTouch(GjkWorkspace& work, const ConvexGeometry& piece, con
 	{
 		// A piece that closes less than the skin before it touches was touching where it started,
 		// for all the contacts can tell.
-		carried->Span(0.0f, hi);
+		carried->Span(touchedFrom, hi);
 		if (GjkIntersect(work, *carried, obstacle, iterations))
 		{
-			into = TouchEpa().ExpandPolytopeContact(work.simplex, *carried, obstacle, iterations);
+			into = PressedInto(work, *carried, obstacle, iterations);
+			stop->touchedInto = into;
 			if (!(hi * step.DotProduct(into) < kSkin))
 				into = Tuple3f();
 		}
@@ -159,9 +174,11 @@ Tuple3f ShapeCast::WayOut(GjkWorkspace& work, const ConvexGeometry& piece, const
 	// The least move that parts the two, as the contacts find it: out of a plane or a triangle it
 	// may lead over an edge, where the piece overlaps only a sliver of the surface, not the depth
 	// of the surface's whole plane.
-	const Tuple3f least = -TouchEpa().ExpandPolytopeContact(work.simplex, piece, obstacle, iterations);
+	const Tuple3f found = -TouchEpa().ExpandPolytopeContact(work.simplex, piece, obstacle, iterations);
 	if (obstacle.geometryKind != kGeometryPlane && obstacle.geometryKind != kGeometryTriangle)
-		return least * depthAlong(least);
+		return found * depthAlong(found);
+	// Where a mesh does not bend, the least move is out of its face, as the contacts take it.
+	const Tuple3f least = -obstacle.SurfaceDirection(-found, piece.GetCentre());
 	// A surface has no inside: a piece whose centre lies over it leaves it on the side of its
 	// centre, the side the contacts push it to, never through it to the far side. Beside the
 	// surface, where a convex edge leaves the centre beyond the plane of the face it hangs over,

@@ -2,6 +2,7 @@
 
 #include "Systems/Physics/ContactPoint.h"
 #include "Systems/Physics/Physics.h"
+#include "Utilities/MathCommon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,12 @@ namespace
 	constexpr float kDegenerateDenominator = 1e-4f;
 	// A contact normal this close to the triangle's plane is not a push out of the face.
 	constexpr float kInPlaneCosine = 1e-4f;
+	// A direction at least this far out of the face's plane (45 degrees) passes through the face
+	// from one side.
+	constexpr float kOutOfFaceSine = 0.7071f;
+	// How far beyond the box of its flat surface a point still lies over it, for the rounding of a
+	// point laid into the plane.
+	constexpr float kFlatSurfaceReach = 0.01f;
 
 	// Normalised, or zero for a vector without length (a triangle without area has no normal).
 	Tuple3f TriangleUnitOrZero(const Tuple3f& v)
@@ -98,8 +105,96 @@ int TriangleCollider::GetFeature(const Tuple3f& direction, Tuple3f* points) cons
 	return 1;
 }
 
+Tuple3f TriangleCollider::SurfaceDirection(const Tuple3f& intoThis, const Tuple3f& otherCentre) const
+{
+	const double length = intoThis.Length();
+	if (!(length > 0.0) || !std::isfinite(length))
+		return intoThis;
+	const Tuple3f away = intoThis * static_cast<float>(-1.0 / length);
+	const float up = away.DotProduct(normal);
+	const Tuple3f across = TriangleUnitOrZero(away - normal * up);
+	if (across == Tuple3f())
+		return intoThis;
+	const int feature = FeatureAcross(across);
+	const EdgeBend bends = feature >= 3 ? cornerBends[feature - 3] : edgeBends[feature];
+	// Where the mesh goes on flat, the other piece is on the side of the plane its centre is on; a
+	// direction nearly along the face, as the way out of a sliver, cannot tell the side by itself.
+	// That holds for a piece over the flat surface: one beside it, as a body over a cliff's top
+	// touching the face below the edge, keeps the direction it meets it by. Where the mesh bends,
+	// only a direction well out of the face tells the side it comes from: one nearly along it
+	// leaves beyond the edge, where the neighbouring face is the surface, and is left as it is.
+	const float centreSide = (otherCentre - centre).DotProduct(normal);
+	float side = 0.0f;
+	if (bends == kBendsFromNeither)
+	{
+		if (!LiesOverTheFlatSurface(otherCentre))
+			return intoThis;
+		side = centreSide != 0.0f ? centreSide : std::fabs(up) >= kInPlaneCosine ? up : 0.0f;
+	}
+	else if (std::fabs(up) >= kOutOfFaceSine)
+		side = up;
+	if (side != 0.0f && (bends & (side > 0.0f ? kBendsFromFront : kBendsFromBack)) == 0)
+		return normal * static_cast<float>(side > 0.0f ? -length : length);
+	return intoThis;
+}
+
+bool TriangleCollider::LiesOverTheFlatSurface(const Tuple3f& point) const
+{
+	if (flatSurface == nullptr)
+		return false;
+	const Tuple3f onPlane = point - normal * (point - centre).DotProduct(normal);
+	const Tuple3f &low = flatSurface->min, &high = flatSurface->max;
+	for (int axis = 0; axis < 3; ++axis)
+		if (onPlane[axis] < low[axis] - kFlatSurfaceReach || onPlane[axis] > high[axis] + kFlatSurfaceReach)
+			return false;
+	return true;
+}
+
+int TriangleCollider::FeatureAcross(const Tuple3f& across) const
+{
+	const float edgeSine = Physics::Settings().epaToleranceSin;
+	for (int i = 0; i < 3; ++i)
+		if (edgeNormals[i].DotProduct(across) > 0.0f && std::fabs(edgeDirections[i].DotProduct(across)) < edgeSine)
+			return i;
+	int corner = 0;
+	for (int i = 1; i < 3; ++i)
+		if (across.DotProduct(*corners[i]) > across.DotProduct(*corners[corner]))
+			corner = i;
+	return 3 + corner;
+}
+
+void TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
+{
+	const Tuple3f& direction = edgeDirections[edge];
+	Tuple3f across = farCorner - *corners[edge];
+	across = TriangleUnitOrZero(across - direction * across.DotProduct(direction));
+	if (across == Tuple3f() || normal == Tuple3f())
+		return;
+	// The sine of the neighbour's turn out of this face's plane, positive when it rises; a
+	// neighbour folded back over this face bends however small the sine.
+	const float rise = across.DotProduct(normal);
+	const bool goesOn = across.DotProduct(edgeNormals[edge]) > 0.0f;
+	const float flatSine = static_cast<float>(std::sin(kFlatBendDegrees * kDegreesToRadians));
+	seamEdges[edge] = goesOn && std::fabs(rise) <= kSamePlaneSine;
+	if (goesOn && std::fabs(rise) <= flatSine)
+		edgeBends[edge] = kBendsFromNeither;
+	else if (rise != 0.0f)
+		edgeBends[edge] = rise < 0.0f ? kBendsFromFront : kBendsFromBack;
+}
+
+void TriangleCollider::SetCorner(int corner, EdgeBend bends, bool flat)
+{
+	cornerBends[corner] = bends;
+	seamCorners[corner] = flat;
+}
+
 void TriangleCollider::Bake()
 {
+	std::fill(std::begin(edgeBends), std::end(edgeBends), kBendsFromBoth);
+	std::fill(std::begin(cornerBends), std::end(cornerBends), kBendsFromBoth);
+	std::fill(std::begin(seamEdges), std::end(seamEdges), false);
+	std::fill(std::begin(seamCorners), std::end(seamCorners), false);
+	flatSurface = nullptr;
 	const Tuple3f& p0 = *corners[0];
 	const Tuple3f& p1 = *corners[1];
 	const Tuple3f& p2 = *corners[2];

@@ -46,6 +46,9 @@ namespace
 		// How steeply a ridge's far side goes down, in degrees.
 		float slope;
 		bool ofBoxes;
+		// A mesh's faces cut into squares of about this side, as level makers' meshes are, with
+		// corners all along the edge; zero for one quad a face.
+		float cell = 0.0f;
 
 		float Back() const { return kind == kWallTop ? -kWallTopWidth : -kEdgeFloorLength; }
 		friend void PrintTo(const EdgeSurface& edge, std::ostream* out) { *out << edge.name; }
@@ -57,11 +60,23 @@ namespace
 	{
 		const float w = kEdgeFloorLength;
 		CollisionMeshFile::Mesh mesh;
-		const auto addQuad = [&mesh](const Tuple3f& a, const Tuple3f& b, const Tuple3f& c, const Tuple3f& d) {
-			const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
-			mesh.vertices.insert(mesh.vertices.end(), {a, b, c, d});
-			for (std::uint32_t corner : {0u, 2u, 1u, 0u, 3u, 2u})
-				mesh.indices.push_back(first + corner);
+		const auto addQuad = [&mesh, &edge](const Tuple3f& a, const Tuple3f& b, const Tuple3f& c, const Tuple3f& d) {
+			const auto cuts = [&edge](const Tuple3f& side) {
+				return edge.cell > 0.0f ? std::max(1, static_cast<int>(std::lround(side.Length() / edge.cell))) : 1;
+			};
+			const int across = cuts(b - a), along = cuts(d - a);
+			const auto at = [&](int i, int j) {
+				const float u = static_cast<float>(i) / static_cast<float>(across), v = static_cast<float>(j) / static_cast<float>(along);
+				return a + (b - a) * u + (d - a) * v + (c - b - d + a) * (u * v);
+			};
+			for (int i = 0; i < across; ++i)
+				for (int j = 0; j < along; ++j)
+				{
+					const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+					mesh.vertices.insert(mesh.vertices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+					for (std::uint32_t corner : {0u, 2u, 1u, 0u, 3u, 2u})
+						mesh.indices.push_back(first + corner);
+				}
 		};
 		addQuad({edge.Back(), 0, -w}, {0, 0, -w}, {0, 0, w}, {edge.Back(), 0, w});
 		const float angle = edge.slope * kEdgeHalfTurn / 180.0f;
@@ -152,6 +167,7 @@ namespace
 
 	const EdgeSurface kEdges[] = {{"MeshCliff", EdgeSurface::kCliff, 0, false}, {"MeshRidgeOf30Degrees", EdgeSurface::kRidge, 30, false},
 		{"MeshRidgeOf60Degrees", EdgeSurface::kRidge, 60, false}, {"MeshWallTop", EdgeSurface::kWallTop, 0, false},
+		{"MeshCliffOf1mSquares", EdgeSurface::kCliff, 0, false, 1.0f}, {"MeshRidgeOf30DegreesOf2mSquares", EdgeSurface::kRidge, 30, false, 2.0f},
 		{"BoxCliff", EdgeSurface::kCliff, 0, true}, {"BoxRidgeOf30Degrees", EdgeSurface::kRidge, 30, true},
 		{"BoxRidgeOf60Degrees", EdgeSurface::kRidge, 60, true}, {"BoxWallTop", EdgeSurface::kWallTop, 0, true}};
 

@@ -1,0 +1,410 @@
+// Bodies on floors of many triangles, as level makers build them (quads of 1 m and 2 m, diagonals
+// alternating, fans, long slivers): a floor that does not bend is one face, whatever seams run
+// beneath a body. Each floor is judged against the same shots on one static box.
+#include "Systems/Physics/ThrownShapes.h"
+#include "Utilities/Random.h"
+#include "Utilities/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+namespace
+{
+	using test::PhysicsScene;
+	using test::Thrown;
+
+	constexpr float kSeamHalfTurn = 3.14159265f;
+	// The floor's extent at y = 0; a shot ends before it reaches the floor's border.
+	constexpr float kFloorBack = -10.0f, kFloorFront = 90.0f, kFloorSide = 10.0f;
+	constexpr float kShotEndsShortOfBorder = 2.0f;
+	constexpr int kShotMostFrames = 90;
+	constexpr float kHeldAboveSpeed = 5.0f;
+
+	using MeshFloor = std::function<CollisionMeshFile::Mesh()>;
+
+	// A triangle wound so that its normal faces up.
+	void AddFacingUp(CollisionMeshFile::Mesh& mesh, const Tuple3f& a, Tuple3f b, Tuple3f c)
+	{
+		if (Cross(b - a, a - c).y < 0.0f)
+			std::swap(b, c);
+		const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+		mesh.vertices.insert(mesh.vertices.end(), {a, b, c});
+		mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2});
+	}
+
+	// Squares of the given side, each cut along one diagonal or, every other one, the other.
+	CollisionMeshFile::Mesh Quads(float side, bool alternating)
+	{
+		CollisionMeshFile::Mesh mesh;
+		int square = 0;
+		for (float x = kFloorBack; x < kFloorFront - 1e-3f; x += side)
+		{
+			for (float z = -kFloorSide; z < kFloorSide - 1e-3f; z += side, ++square)
+			{
+				const Tuple3f a(x, 0, z), b(x + side, 0, z), c(x + side, 0, z + side), d(x, 0, z + side);
+				const bool otherDiagonal = alternating && square % 2 == 1;
+				AddFacingUp(mesh, a, b, otherDiagonal ? d : c);
+				AddFacingUp(mesh, otherDiagonal ? b : a, c, d);
+			}
+			square += alternating ? 1 : 0;
+		}
+		return mesh;
+	}
+
+	// Squares of 4 m, each a fan of eight triangles about its middle.
+	CollisionMeshFile::Mesh Fans()
+	{
+		CollisionMeshFile::Mesh mesh;
+		for (float x = kFloorBack; x < kFloorFront - 1e-3f; x += 4)
+			for (float z = -kFloorSide; z < kFloorSide - 1e-3f; z += 4)
+			{
+				const Tuple3f ring[8] = {{x, 0, z}, {x + 2, 0, z}, {x + 4, 0, z}, {x + 4, 0, z + 2}, {x + 4, 0, z + 4},
+					{x + 2, 0, z + 4}, {x, 0, z + 4}, {x, 0, z + 2}};
+				for (int i = 0; i < 8; ++i)
+					AddFacingUp(mesh, {x + 2, 0, z + 2}, ring[i], ring[(i + 1) % 8]);
+			}
+		return mesh;
+	}
+
+	// Strips a quarter of a metre wide running the floor's whole length, each cut in two.
+	CollisionMeshFile::Mesh Slivers()
+	{
+		CollisionMeshFile::Mesh mesh;
+		for (float z = -kFloorSide; z < kFloorSide - 1e-3f; z += 0.25f)
+		{
+			const Tuple3f a(kFloorBack, 0, z), b(kFloorFront, 0, z), c(kFloorFront, 0, z + 0.25f), d(kFloorBack, 0, z + 0.25f);
+			AddFacingUp(mesh, a, b, c);
+			AddFacingUp(mesh, a, c, d);
+		}
+		return mesh;
+	}
+
+	struct Floor
+	{
+		const char* name;
+		MeshFloor mesh;
+		friend void PrintTo(const Floor& floor, std::ostream* out) { *out << floor.name; }
+	};
+	const Floor kFloors[] = {{"QuadsOf1m", [] { return Quads(1, false); }}, {"QuadsOf2m", [] { return Quads(2, false); }},
+		{"DiagonalsAlternating", [] { return Quads(1, true); }}, {"Fans", Fans}, {"Slivers", Slivers}};
+
+	void BuildBoxFloor(PhysicsScene& scene)
+	{
+		test::BodyShape shape;
+		shape.isStatic = true;
+		shape.scale = Tuple3f(kFloorFront - kFloorBack, 1, 2 * kFloorSide);
+		scene.Add(shape, Tuple3f(0.5f * (kFloorBack + kFloorFront), -0.5f, 0));
+	}
+
+	// A scene with the floor, loaded and settled.
+	void Prepare(PhysicsScene& scene, const MeshFloor& mesh)
+	{
+		if (mesh)
+			scene.AddMesh(mesh());
+		else
+			BuildBoxFloor(scene);
+		scene.LoadLevel();
+		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
+	}
+
+	// What is thrown, lying as it rests on a floor.
+	struct Slider
+	{
+		Thrown thrown;
+		// A keg lying on its side rolls and slides as a barrel.
+		bool onItsSide;
+
+		std::string Name() const { return onItsSide ? "barrel" : thrown.name; }
+		float Height() const { return onItsSide ? thrown.size.x : thrown.size.y; }
+	};
+	const Slider kSliders[] = {{test::kCrate, false}, {test::kHeldCrate, false}, {test::kKeg, false}, {test::kKeg, true},
+		{test::kScrap, false}, {test::kHutPiece, false}, {test::kHousePiece, false}};
+
+	float LowestPoint(const RigidBody& body)
+	{
+		float lowest = kUnboundedDistance;
+		for (unsigned i = 0; i < body.collider->GetGeometryCount(); ++i)
+			lowest = std::min(lowest, body.collider->GetGeometry(i)->Support(Tuple3f(0, -1, 0)).y);
+		return lowest;
+	}
+
+	// The worst of a shot: how high its lowest point rose above the floor and how fast it moved up
+	// once it had come onto the floor, the most steps in a row it was held, and whether its centre
+	// went below the floor.
+	struct Outcome
+	{
+		float rise = 0.0f;
+		float up = 0.0f;
+		int longestHold = 0;
+		bool through = false;
+
+		void Take(const Outcome& other)
+		{
+			rise = std::max(rise, other.rise);
+			up = std::max(up, other.up);
+			longestHold = std::max(longestHold, other.longestHold);
+			through = through || other.through;
+		}
+	};
+
+	// How a shot starts: its speed, how steeply it comes down onto the floor (0: set on it,
+	// sliding), and how far into the floor it is set, as a share of its height.
+	struct Shot
+	{
+		float speed;
+		float degreesDown;
+		float sunk = 0.0f;
+	};
+
+	// The body turned about the vertical, tilted when it comes down, set anywhere near the floor's
+	// back, aimed up to 30 degrees off the floor's length and spinning.
+	Outcome Throw(PhysicsScene& scene, const Slider& slider, const Shot& shot, tw::RandomSequence& draws)
+	{
+		const bool landing = shot.degreesDown > 0.0f;
+		const float yaw = RandomIn(draws, -kSeamHalfTurn, kSeamHalfTurn);
+		const float heading = RandomIn(draws, -kSeamHalfTurn / 6, kSeamHalfTurn / 6);
+		const float tilt = landing ? RandomIn(draws, -0.5f, 0.5f) : 0.0f;
+		const Tuple3f at(RandomIn(draws, 0, 2), 0.5f * slider.Height() * (1 - 2 * shot.sunk) + (landing ? 1.0f : 0.0f),
+			RandomIn(draws, -2, 2));
+		const Tuple3f spin(landing ? RandomIn(draws, -3, 3) : 0.0f, RandomIn(draws, -3, 3), landing ? RandomIn(draws, -3, 3) : 0.0f);
+		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) * QuaternionFromRotationVector(Tuple3f(tilt, 0, tilt)) *
+			QuaternionFromRotationVector(Tuple3f(slider.onItsSide ? 0.5f * kSeamHalfTurn : 0.0f, 0, 0));
+		RigidBody& body = test::AddThrown(scene, slider.thrown, at, turn);
+		body.Wake();
+		const float down = shot.degreesDown * kSeamHalfTurn / 180.0f;
+		body.velocity = Tuple3f(std::cos(heading) * std::cos(down), -std::sin(down), std::sin(heading) * std::cos(down)) * shot.speed;
+		body.angularVelocity = spin;
+		const float dt = scene.physics->GetSettings().timeStep;
+		Outcome outcome;
+		bool onTheFloor = !landing;
+		int hold = 0;
+		for (int frame = 0; frame < kShotMostFrames; ++frame)
+		{
+			const Tuple3f from = body.GetPosition();
+			if (from.x > kFloorFront - kShotEndsShortOfBorder || std::fabs(from.z) > kFloorSide - kShotEndsShortOfBorder)
+				break;
+			const float stepSpeed = static_cast<float>(body.velocity.Length());
+			scene.Step();
+			const float lowest = LowestPoint(body);
+			onTheFloor = onTheFloor || lowest < 0.02f;
+			if (onTheFloor)
+			{
+				outcome.rise = std::max(outcome.rise, lowest);
+				outcome.up = std::max(outcome.up, body.velocity.y);
+			}
+			outcome.through = outcome.through || body.GetPosition().y < 0.0f;
+			const float moved = static_cast<float>((body.GetPosition() - from).Length());
+			hold = stepSpeed > kHeldAboveSpeed && moved < 0.1f * stepSpeed * dt ? hold + 1 : 0;
+			outcome.longestHold = std::max(outcome.longestHold, hold);
+		}
+		body.GetOwner().object->Destroy();
+		ProcessObjectChanges();
+		return outcome;
+	}
+
+	// Each game shape at 2-45 m/s, sliding and coming down at 5-30 degrees, five shots a row.
+	constexpr float kSpeeds[] = {2, 5, 8, 12, 20, 30, 45};
+	constexpr float kDegreesDown[] = {0, 5, 15, 30};
+	constexpr int kShotsARow = 5;
+	using Row = std::tuple<int, float, float>;
+
+	std::map<Row, Outcome> ThrowTable(const MeshFloor& mesh)
+	{
+		PhysicsScene scene;
+		Prepare(scene, mesh);
+		std::map<Row, Outcome> table;
+		for (int slider = 0; slider < static_cast<int>(std::size(kSliders)); ++slider)
+			for (const float speed : kSpeeds)
+				for (const float degrees : kDegreesDown)
+				{
+					tw::RandomSequence draws(static_cast<unsigned>(1000 * slider + 10 * speed + degrees));
+					Outcome& worst = table[{slider, speed, degrees}];
+					for (int shot = 0; shot < kShotsARow; ++shot)
+						worst.Take(Throw(scene, kSliders[slider], {speed, degrees}, draws));
+				}
+		return table;
+	}
+
+	// The box floor's rows, thrown once: every floor is held to them.
+	const std::map<Row, Outcome>& BoxFloorTable()
+	{
+		static const std::map<Row, Outcome> table = ThrowTable(MeshFloor());
+		return table;
+	}
+
+	class MeshSeams : public testing::TestWithParam<Floor>
+	{
+	};
+
+	TEST_P(MeshSeams, EveryGameShapeSlidesAndLandsAsOnOneBox)
+	{
+		const std::map<Row, Outcome>& box = BoxFloorTable();
+		for (const auto& [row, mesh] : ThrowTable(GetParam().mesh))
+		{
+			const auto& [slider, speed, degrees] = row;
+			const Outcome& onBox = box.at(row);
+			const std::string name = kSliders[slider].Name() + " at " + std::to_string(static_cast<int>(speed)) + " m/s, " +
+				std::to_string(static_cast<int>(degrees)) + " degrees down";
+			EXPECT_LE(mesh.rise, onBox.rise + 0.05f) << name << ": thrown into the air";
+			EXPECT_LE(mesh.up, onBox.up + 0.5f) << name << ": thrown upwards";
+			EXPECT_LE(mesh.longestHold, onBox.longestHold) << name << ": steps held";
+			EXPECT_FALSE(mesh.through) << name << ": through the floor";
+		}
+	}
+
+	// Set 0.3 of its height into the floor, as a teleport or an overlapping spawn leaves a body, and
+	// thrown along it at 2-20 m/s.
+	TEST_P(MeshSeams, ABodySetDeepInTheFloorLeavesItGently)
+	{
+		PhysicsScene scene;
+		Prepare(scene, GetParam().mesh);
+		for (const Slider& slider : kSliders)
+		{
+			tw::RandomSequence draws(7);
+			Outcome worst;
+			for (int shot = 0; shot < 10; ++shot)
+				worst.Take(Throw(scene, slider, {RandomIn(draws, 2, 20), 0, 0.3f}, draws));
+			EXPECT_LE(worst.up, 1.0f) << slider.Name() << ": leaves the floor upwards";
+			EXPECT_LE(worst.rise, 0.15f) << slider.Name() << ": thrown into the air";
+		}
+	}
+
+	// Set down unturned and still across a seam or onto a corner where many triangles meet; on the
+	// box floor, the same body at the same place.
+	int StepsToSleep(const MeshFloor& mesh, const Slider& slider, const Tuple3f& where, float yaw)
+	{
+		PhysicsScene scene;
+		Prepare(scene, mesh);
+		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) *
+			QuaternionFromRotationVector(Tuple3f(slider.onItsSide ? 0.5f * kSeamHalfTurn : 0.0f, 0, 0));
+		RigidBody& body = test::AddThrown(scene, slider.thrown, where + Tuple3f(0, 0.5f * slider.Height(), 0), turn);
+		body.Wake();
+		int steps = 0;
+		for (; steps < 600 && !body.IsAsleep(); ++steps)
+			scene.Step();
+		return steps;
+	}
+
+	TEST_P(MeshSeams, BodiesRestingAcrossSeamsAndCornersFallAsleepAsOnABox)
+	{
+		// A seam of the quads' and the fans' squares, and a corner where four squares meet.
+		const Tuple3f places[] = {{2.0f, 0, 0.5f}, {2.0f, 0, 2.0f}};
+		for (const Slider& slider : kSliders)
+			for (const Tuple3f& place : places)
+				for (const float yaw : {0.0f, 0.4f})
+				{
+					const int onBox = StepsToSleep(MeshFloor(), slider, place, yaw);
+					const int onMesh = StepsToSleep(GetParam().mesh, slider, place, yaw);
+					EXPECT_LE(onMesh, onBox + 30) << slider.Name() << " at x " << place.x << ", z " << place.z << ", turned " << yaw;
+				}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Floors, MeshSeams, testing::ValuesIn(kFloors),
+		[](const testing::TestParamInfo<Floor>& info) { return std::string(info.param.name); });
+
+	// A valley or a hill across the slide: a circle of 20 m radius about the z axis, drawn as strips
+	// of 10 degrees each, 60 degrees either side of its middle, as a mesh or as a slab under each.
+	struct Curve
+	{
+		static constexpr float kRadius = 20.0f;
+		static constexpr float kStrip = 10.0f * kSeamHalfTurn / 180.0f;
+		bool hill;
+
+		Tuple3f Centre() const { return Tuple3f(0, hill ? -kRadius : kRadius, 0); }
+		// Out of the surface at the angle, radians from its middle.
+		Tuple3f Out(float angle) const { return Tuple3f(hill ? std::sin(angle) : -std::sin(angle), std::cos(angle), 0); }
+		Tuple3f At(float angle, float above, float z = 0.0f) const
+		{
+			return Centre() + Out(angle) * (hill ? kRadius + above : above - kRadius) + Tuple3f(0, 0, z);
+		}
+		void Build(PhysicsScene& scene, bool ofSlabs) const
+		{
+			CollisionMeshFile::Mesh mesh;
+			for (int i = -6; i < 6; ++i)
+			{
+				const float from = kStrip * static_cast<float>(i), to = from + kStrip;
+				if (!ofSlabs)
+				{
+					AddFacingUp(mesh, At(from, 0, -kFloorSide), At(to, 0, -kFloorSide), At(to, 0, kFloorSide));
+					AddFacingUp(mesh, At(from, 0, -kFloorSide), At(to, 0, kFloorSide), At(from, 0, kFloorSide));
+					continue;
+				}
+				test::BodyShape slab;
+				slab.isStatic = true;
+				slab.scale = Tuple3f(static_cast<float>((At(to, 0) - At(from, 0)).Length()), 1, 2 * kFloorSide);
+				const float middle = from + 0.5f * kStrip;
+				slab.rotation = Tuple3f(0, 0, (hill ? -middle : middle) * 180.0f / kSeamHalfTurn);
+				scene.Add(slab, (At(from, 0) + At(to, 0)) * 0.5f - Out(middle) * 0.5f);
+			}
+			if (!ofSlabs)
+				scene.AddMesh(std::move(mesh));
+			scene.LoadLevel();
+			scene.Step(static_cast<int>(Physics::kWarmUpSteps));
+		}
+		// How far the body's nearest point stands off the circle, and its speed away from it.
+		std::pair<float, float> Off(const RigidBody& body) const
+		{
+			const Tuple3f radial = (body.GetPosition() - Centre()).Normalize();
+			const Tuple3f out = hill ? radial : -radial;
+			float nearest = kUnboundedDistance;
+			for (unsigned i = 0; i < body.collider->GetGeometryCount(); ++i)
+				nearest = std::min(nearest, (body.collider->GetGeometry(i)->Support(-out) - Centre()).DotProduct(radial));
+			return {hill ? nearest - kRadius : kRadius - nearest, body.velocity.DotProduct(out)};
+		}
+	};
+
+	// Each game shape slid from 20 degrees up one side across the middle: on a hill from near its
+	// top, slowly enough to stay on it. The most each stood off the circle and moved away from it.
+	std::map<std::pair<int, float>, std::pair<float, float>> SlideAcross(const Curve& curve, bool ofSlabs)
+	{
+		PhysicsScene scene;
+		curve.Build(scene, ofSlabs);
+		const float start = curve.hill ? -0.1f : -0.35f;
+		std::map<std::pair<int, float>, std::pair<float, float>> worst;
+		for (int slider = 0; slider < static_cast<int>(std::size(kSliders)); ++slider)
+			for (const float speed : {3.0f, 6.0f, 9.0f})
+			{
+				const Slider& thrown = kSliders[slider];
+				const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, 0, curve.hill ? -start : start)) *
+					QuaternionFromRotationVector(Tuple3f(thrown.onItsSide ? 0.5f * kSeamHalfTurn : 0.0f, 0, 0));
+				RigidBody& body = test::AddThrown(scene, thrown.thrown, curve.At(start, 0.5f * thrown.Height()), turn);
+				body.Wake();
+				const Tuple3f out = curve.Out(start);
+				body.velocity = Tuple3f(out.y, -out.x, 0) * speed;
+				auto& [mostOff, mostAway] = worst[{slider, speed}];
+				for (int frame = 0; frame < 120 && std::fabs(body.GetPosition().x) < 12.0f; ++frame)
+				{
+					scene.Step();
+					const auto [off, away] = curve.Off(body);
+					mostOff = std::max(mostOff, off);
+					mostAway = std::max(mostAway, away);
+				}
+				body.GetOwner().object->Destroy();
+				ProcessObjectChanges();
+			}
+		return worst;
+	}
+
+	// Neighbouring strips 10 degrees apart: the mesh is followed as the slabs are.
+	TEST(MeshSeams, ASlideOverAGentlyCurvedFloorFollowsItWithoutAKick)
+	{
+		for (const Curve curve : {Curve{false}, Curve{true}})
+		{
+			const auto onSlabs = SlideAcross(curve, true);
+			for (const auto& [row, onMesh] : SlideAcross(curve, false))
+			{
+				const std::string name = std::string(curve.hill ? "hill, " : "valley, ") + kSliders[row.first].Name() + " at " +
+					std::to_string(static_cast<int>(row.second)) + " m/s";
+				EXPECT_LE(onMesh.first, onSlabs.at(row).first + 0.05f) << name << ": lifted off the surface";
+				EXPECT_LE(onMesh.second, onSlabs.at(row).second + 0.5f) << name << ": thrown off the surface";
+			}
+		}
+	}
+}
