@@ -59,11 +59,15 @@ public:
 	bool ReplaceFile(const std::string& name, std::string_view contents, std::string& error) const;
 
 	// The calls that carry a replacement to the disk, in the order they are made: a test puts in
-	// its own to see that order, or to refuse unnamed files as some file systems do.
+	// its own to see that order, to refuse unnamed files as some file systems and older kernels
+	// do, or to look at a file as it is made.
 	struct DiskCalls
 	{
 		// An unnamed file in the folder, open for writing.
 		int (*makeUnnamed)(int folder, mode_t mode);
+		// Where there are none, a new file of that name in the folder, open for writing; a name
+		// already taken is refused (EEXIST).
+		int (*makeNamed)(int folder, const char* name, mode_t mode);
 		int (*flush)(int descriptor);
 		int (*rename)(int fromFolder, const char* from, int toFolder, const char* to);
 	};

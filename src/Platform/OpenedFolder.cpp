@@ -104,6 +104,11 @@ namespace
 		return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 	}
 
+	int MakeNamedFile(int folder, const char* name, mode_t mode)
+	{
+		return openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+	}
+
 	// A writer's replacement for a file: an unnamed file in the folder that takes a name only once
 	// written whole, so that a writer killed on the way leaves nothing behind. Where the folder's
 	// file system has no unnamed files, it is made under a temporary name of the writer's own, which
@@ -127,9 +132,10 @@ namespace
 		{
 			const mode_t mode = keptMode.value_or(kNewFileMode);
 			file = Descriptor(OpenedFolder::diskCalls.makeUnnamed(folder, mode));
+			// A kernel older than unnamed files takes their open for one of the folder, and refuses it.
 			if (file.Get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR))
 				TakeTemporaryName(name, temporary, [&](const char* candidate) {
-					file = Descriptor(openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+					file = Descriptor(OpenedFolder::diskCalls.makeNamed(folder, candidate, mode));
 					return file.Get() >= 0;
 				});
 			if (file.Get() < 0)
@@ -291,7 +297,7 @@ std::optional<bool> OpenedFolder::LiesIn(const std::string& folderPath, std::str
 	}
 }
 
-OpenedFolder::DiskCalls OpenedFolder::diskCalls{MakeUnnamedFile, fsync, renameat};
+OpenedFolder::DiskCalls OpenedFolder::diskCalls{MakeUnnamedFile, MakeNamedFile, fsync, renameat};
 
 bool OpenedFolder::ReplaceFile(const std::string& name, std::string_view contents, std::string& failure) const
 {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <atomic>
@@ -190,10 +191,26 @@ namespace
 		return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 	}
 
+	// Sets the process's umask for a test, whatever the runner's, and puts the runner's back.
+	class Umask
+	{
+	public:
+		explicit Umask(mode_t mask) : runners(umask(mask)) {}
+		~Umask() { umask(runners); }
+		Umask(const Umask&) = delete;
+		Umask& operator=(const Umask&) = delete;
+
+	private:
+		mode_t runners;
+	};
+
 	// A configuration or level the user made private stays private once written back; a new file
 	// gets what any program's new file gets there.
 	TEST(OpenedFolder, AReplacedFileKeepsItsPermissionsAndANewFileGetsTheDefault)
 	{
+		// One that takes kept bits away, so that a replacement that has them only as far as the
+		// umask lets shows.
+		const Umask privateUmask(077);
 		const test::TempFolder root;
 		const OpenedFolder folder(root.Path());
 		const std::string settings = root.Path() + "settings";
@@ -293,5 +310,99 @@ namespace
 			EXPECT_EQ(root.ReadFile(stale), staleText);
 			EXPECT_THAT(EntriesOf(root.Path()), ::testing::UnorderedElementsAre("keys", "settings", stale, linked));
 		}
+	}
+
+	// What the system answers an open of an unnamed file where it has none.
+	int unnamedRefusal = EOPNOTSUPP;
+
+	int RefuseUnnamed(int, mode_t)
+	{
+		errno = unnamedRefusal;
+		return -1;
+	}
+
+	// A file system without unnamed files says it has none; a kernel older than them takes the open
+	// of one for an open of the folder. Either way the save is made under a temporary name.
+	TEST(OpenedFolder, AReplaceIsMadeUnderATemporaryNameWhereUnnamedFilesAreRefused)
+	{
+		const struct
+		{
+			const char* what;
+			int refusal;
+		} rows[] = {
+			{"a file system without unnamed files", EOPNOTSUPP},
+			{"a kernel older than unnamed files", EISDIR},
+		};
+		for (const auto& row : rows)
+		{
+			SCOPED_TRACE(row.what);
+			const test::TempFolder root;
+			const OpenedFolder folder(root.Path());
+			const SystemDiskCalls system;
+			unnamedRefusal = row.refusal;
+			OpenedFolder::diskCalls.makeUnnamed = RefuseUnnamed;
+			std::string failure;
+			ASSERT_TRUE(folder.ReplaceFile("settings", "volume 7", failure)) << failure;
+			EXPECT_EQ(root.ReadFile("settings"), "volume 7");
+			EXPECT_THAT(EntriesOf(root.Path()), ::testing::ElementsAre("settings"));
+		}
+	}
+
+	// The system's calls, which a test looks through.
+	OpenedFolder::DiskCalls lookedThrough;
+	// The permissions of each replacement's file as it was made, before anything changed them.
+	std::vector<mode_t> modesAtCreation;
+
+	int RecordModeAtCreation(int file)
+	{
+		struct stat status{};
+		if (file >= 0 && fstat(file, &status) == 0)
+			modesAtCreation.push_back(status.st_mode & 07777);
+		return file;
+	}
+
+	int MakeUnnamedRecorded(int folder, mode_t mode)
+	{
+		return RecordModeAtCreation(lookedThrough.makeUnnamed(folder, mode));
+	}
+
+	int MakeNamedRecorded(int folder, const char* name, mode_t mode)
+	{
+		return RecordModeAtCreation(lookedThrough.makeNamed(folder, name, mode));
+	}
+
+	// A private file's replacement is closed to others from the start: under a temporary name,
+	// anyone could open it before it is narrowed, and keep it open. With no umask, only the mode it
+	// is made with keeps it closed.
+	TEST(OpenedFolder, AReplacementIsMadeNoMoreOpenThanTheFileItReplaces)
+	{
+		const Umask nothingMasked(0);
+		const struct
+		{
+			const char* what;
+			int (*makeUnnamed)(int folder, mode_t mode);
+		} ways[] = {
+			{"unnamed", MakeUnnamedRecorded},
+			{"under a temporary name", RefuseUnnamed},
+		};
+		for (const auto& way : ways)
+			for (const mode_t mode : {0600, 0640, 0604})
+			{
+				SCOPED_TRACE(::testing::Message() << way.what << ", " << std::oct << mode);
+				const test::TempFolder root;
+				root.WriteFile("settings", "volume 3");
+				ASSERT_EQ(chmod((root.Path() + "settings").c_str(), mode), 0);
+				const OpenedFolder folder(root.Path());
+				const SystemDiskCalls system;
+				lookedThrough = OpenedFolder::diskCalls;
+				unnamedRefusal = EOPNOTSUPP;
+				OpenedFolder::diskCalls.makeUnnamed = way.makeUnnamed;
+				OpenedFolder::diskCalls.makeNamed = MakeNamedRecorded;
+				modesAtCreation.clear();
+				std::string failure;
+				ASSERT_TRUE(folder.ReplaceFile("settings", "volume 7", failure)) << failure;
+				ASSERT_EQ(modesAtCreation.size(), 1u);
+				EXPECT_EQ(modesAtCreation[0] & ~mode, 0u) << "made " << std::oct << modesAtCreation[0];
+			}
 	}
 }
