@@ -53,9 +53,10 @@ public:
 	// contents, however many write it at once: each writer's text goes to an unnamed file of its
 	// own in this folder, which, once written out to the disk, takes a temporary name of the
 	// writer's own ("<name>.<process>-<count>.tmp") and at once replaces the file (or a link in its
-	// place). The new file keeps the permissions of the file it replaces; a new one gets the
-	// default. False, with the reason in error, when the file could not be written; it is
-	// untouched then and no temporary file is left.
+	// place). The new file keeps the permissions and the group of the file it replaces; where the
+	// writer may not give it that group, it is of the writer's group and gives that group nothing.
+	// A new one gets the default. False, with the reason in error, when the file could not be
+	// written; it is untouched then and no temporary file is left.
 	bool ReplaceFile(const std::string& name, std::string_view contents, std::string& error) const;
 
 	// The calls that carry a replacement to the disk, in the order they are made: a test puts in

@@ -5,12 +5,16 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -191,6 +195,12 @@ namespace
 		return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 	}
 
+	gid_t GroupOf(const std::string& path)
+	{
+		struct stat status{};
+		return stat(path.c_str(), &status) == 0 ? status.st_gid : static_cast<gid_t>(-1);
+	}
+
 	// Sets the process's umask for a test, whatever the runner's, and puts the runner's back.
 	class Umask
 	{
@@ -227,6 +237,72 @@ namespace
 		root.WriteFile("another program's", "");
 		ASSERT_TRUE(folder.ReplaceFile("new settings", "volume 7", failure)) << failure;
 		EXPECT_EQ(PermissionsOf(root.Path() + "new settings"), PermissionsOf(root.Path() + "another program's"));
+	}
+
+	// A group, besides its own, that the writer may give its files: any as root.
+	std::optional<gid_t> AnotherGroupOfTheWriter()
+	{
+		if (geteuid() == 0)
+			return getegid() + 1;
+		std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+		groups.resize(static_cast<std::size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+		for (const gid_t group : groups)
+			if (group != getegid())
+				return group;
+		return std::nullopt;
+	}
+
+	// A level shared with a group stays shared with that group, not with the writer's own.
+	TEST(OpenedFolder, AReplacedFileKeepsItsGroup)
+	{
+		const std::optional<gid_t> group = AnotherGroupOfTheWriter();
+		if (!group)
+			GTEST_SKIP() << "the writer belongs to no group but its own: it can make no file of another group";
+		const test::TempFolder root;
+		const std::string settings = root.Path() + "settings";
+		root.WriteFile("settings", "volume 3");
+		ASSERT_EQ(chown(settings.c_str(), static_cast<uid_t>(-1), *group), 0);
+		ASSERT_EQ(chmod(settings.c_str(), 0640), 0);
+		std::string failure;
+		ASSERT_TRUE(OpenedFolder(root.Path()).ReplaceFile("settings", "volume 7", failure)) << failure;
+		EXPECT_EQ(GroupOf(settings), *group);
+		EXPECT_EQ(PermissionsOf(settings), 0640u);
+	}
+
+	// A writer outside the group of the file it replaces may not give its file that group: the file
+	// is of the writer's own group then, which the kept group permissions would let in.
+	TEST(OpenedFolder, AReplacedFileWhoseGroupTheWriterMayNotGiveGivesItsGroupNothing)
+	{
+		if (geteuid() != 0)
+			GTEST_SKIP() << "only root can make a file of a group its writer is not in";
+		constexpr uid_t kWriter = 65534;
+		constexpr gid_t kWritersGroup = 65534;
+		constexpr gid_t kFilesGroup = 4242;
+		const test::TempFolder root;
+		const std::string settings = root.Path() + "settings";
+		root.WriteFile("settings", "volume 3");
+		ASSERT_EQ(chown(settings.c_str(), 0, kFilesGroup), 0);
+		ASSERT_EQ(chmod(settings.c_str(), 0640), 0);
+		ASSERT_EQ(chmod(root.Path().c_str(), 0777), 0);
+		const OpenedFolder folder(root.Path());
+		const std::string style = GTEST_FLAG_GET(death_test_style);
+		// Forked as it is, so that the writer writes into this test's folder.
+		GTEST_FLAG_SET(death_test_style, "fast");
+		EXPECT_EXIT(
+			{
+				std::string failure;
+				if (setgroups(0, nullptr) != 0 || setgid(kWritersGroup) != 0 || setuid(kWriter) != 0)
+					failure = std::string("cannot become another user: ") + std::strerror(errno);
+				else if (folder.ReplaceFile("settings", "volume 7", failure))
+					_exit(0);
+				std::fputs(failure.c_str(), stderr);
+				_exit(1);
+			},
+			::testing::ExitedWithCode(0), "");
+		GTEST_FLAG_SET(death_test_style, style);
+		EXPECT_EQ(root.ReadFile("settings"), "volume 7");
+		EXPECT_EQ(GroupOf(settings), kWritersGroup);
+		EXPECT_EQ(PermissionsOf(settings), 0600u);
 	}
 
 	// A game killed while it writes its configuration back leaves the file as it was and nothing
@@ -373,10 +449,12 @@ namespace
 
 	// A private file's replacement is closed to others from the start: under a temporary name,
 	// anyone could open it before it is narrowed, and keep it open. With no umask, only the mode it
-	// is made with keeps it closed.
+	// is made with keeps it closed. It is made in the writer's group: one given to another group
+	// gives the writer's nothing.
 	TEST(OpenedFolder, AReplacementIsMadeNoMoreOpenThanTheFileItReplaces)
 	{
 		const Umask nothingMasked(0);
+		const std::optional<gid_t> keptGroup = AnotherGroupOfTheWriter();
 		const struct
 		{
 			const char* what;
@@ -390,8 +468,12 @@ namespace
 			{
 				SCOPED_TRACE(::testing::Message() << way.what << ", " << std::oct << mode);
 				const test::TempFolder root;
+				const std::string settings = root.Path() + "settings";
 				root.WriteFile("settings", "volume 3");
-				ASSERT_EQ(chmod((root.Path() + "settings").c_str(), mode), 0);
+				ASSERT_EQ(chmod(settings.c_str(), mode), 0);
+				if (keptGroup)
+					ASSERT_EQ(chown(settings.c_str(), static_cast<uid_t>(-1), *keptGroup), 0);
+				const mode_t openAtCreation = keptGroup ? mode & ~S_IRWXG : mode;
 				const OpenedFolder folder(root.Path());
 				const SystemDiskCalls system;
 				lookedThrough = OpenedFolder::diskCalls;
@@ -402,7 +484,7 @@ namespace
 				std::string failure;
 				ASSERT_TRUE(folder.ReplaceFile("settings", "volume 7", failure)) << failure;
 				ASSERT_EQ(modesAtCreation.size(), 1u);
-				EXPECT_EQ(modesAtCreation[0] & ~mode, 0u) << "made " << std::oct << modesAtCreation[0];
+				EXPECT_EQ(modesAtCreation[0] & ~openAtCreation, 0u) << "made " << std::oct << modesAtCreation[0];
 			}
 	}
 }
