@@ -53,17 +53,22 @@ public:
 	// contents, however many write it at once: each writer's text goes to an unnamed file of its
 	// own in this folder, which, once written out to the disk, takes a temporary name of the
 	// writer's own ("<name>.<process>-<count>.tmp") and at once replaces the file (or a link in its
-	// place). The new file keeps the permissions of the file it replaces; a new one gets the
-	// default. False, with the reason in error, when the file could not be written; it is
-	// untouched then and no temporary file is left.
+	// place). The new file keeps the permissions and the group of the file it replaces; where the
+	// writer may not give it that group, it is of the writer's group and gives that group nothing.
+	// A new one gets the default. False, with the reason in error, when the file could not be
+	// written; it is untouched then and no temporary file is left.
 	bool ReplaceFile(const std::string& name, std::string_view contents, std::string& error) const;
 
 	// The calls that carry a replacement to the disk, in the order they are made: a test puts in
-	// its own to see that order, or to refuse unnamed files as some file systems do.
+	// its own to see that order, to refuse unnamed files as some file systems and older kernels
+	// do, or to look at a file as it is made.
 	struct DiskCalls
 	{
 		// An unnamed file in the folder, open for writing.
 		int (*makeUnnamed)(int folder, mode_t mode);
+		// Where there are none, a new file of that name in the folder, open for writing; a name
+		// already taken is refused (EEXIST).
+		int (*makeNamed)(int folder, const char* name, mode_t mode);
 		int (*flush)(int descriptor);
 		int (*rename)(int fromFolder, const char* from, int toFolder, const char* to);
 	};

@@ -82,13 +82,21 @@ namespace
 		return false;
 	}
 
-	// The permissions of the regular file of that name, which its replacement keeps: a file the user
-	// made private stays private. Nothing for a new file, or one that stands in the place of a link.
-	std::optional<mode_t> KeptMode(int folder, const std::string& name)
+	// What a replacement keeps of the file it replaces: a file the user made private stays private,
+	// and one shared with a group stays shared with that group alone.
+	struct KeptAccess
+	{
+		mode_t mode;
+		gid_t group;
+	};
+
+	// What the regular file of that name gives its replacement to keep. Nothing for a new file, or
+	// one that stands in the place of a link.
+	std::optional<KeptAccess> AccessToKeep(int folder, const std::string& name)
 	{
 		struct stat status{};
 		if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-			return status.st_mode & kPermissionBits;
+			return KeptAccess{status.st_mode & kPermissionBits, status.st_gid};
 		return std::nullopt;
 	}
 
@@ -102,6 +110,11 @@ namespace
 			return -1;
 		}
 		return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+	}
+
+	int MakeNamedFile(int folder, const char* name, mode_t mode)
+	{
+		return openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 	}
 
 	// A writer's replacement for a file: an unnamed file in the folder that takes a name only once
@@ -121,15 +134,17 @@ namespace
 		FileReplacement(const FileReplacement&) = delete;
 		FileReplacement& operator=(const FileReplacement&) = delete;
 
-		// Made with the kept mode, exactly, whatever the umask: never more open, even for a moment,
+		// Made with the kept access, exactly, whatever the umask: never more open, even for a moment,
 		// than the file it replaces.
-		bool Make(std::optional<mode_t> keptMode)
+		bool Make(const std::optional<KeptAccess>& kept)
 		{
-			const mode_t mode = keptMode.value_or(kNewFileMode);
+			// Born in the writer's group, which need not be the kept one: no group may open it yet.
+			const mode_t mode = kept ? kept->mode & ~S_IRWXG : kNewFileMode;
 			file = Descriptor(OpenedFolder::diskCalls.makeUnnamed(folder, mode));
+			// A kernel older than unnamed files takes their open for one of the folder, and refuses it.
 			if (file.Get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR))
 				TakeTemporaryName(name, temporary, [&](const char* candidate) {
-					file = Descriptor(openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+					file = Descriptor(OpenedFolder::diskCalls.makeNamed(folder, candidate, mode));
 					return file.Get() >= 0;
 				});
 			if (file.Get() < 0)
@@ -137,7 +152,7 @@ namespace
 				temporary.clear();
 				return false;
 			}
-			return !keptMode || fchmod(file.Get(), *keptMode) == 0;
+			return !kept || fchmod(file.Get(), ModeInKeptGroup(*kept)) == 0;
 		}
 
 		int File() const
@@ -173,6 +188,18 @@ namespace
 		}
 
 	private:
+		// Gives the file the kept group where the writer may, and tells the mode it may then have.
+		// A writer outside that group may not give it: the file stays in the writer's group, to
+		// which the kept group permissions would open it, so it has none.
+		mode_t ModeInKeptGroup(const KeptAccess& kept) const
+		{
+			struct stat status{};
+			const bool inKeptGroup = fstat(file.Get(), &status) == 0 && status.st_gid == kept.group;
+			if (inKeptGroup || fchown(file.Get(), static_cast<uid_t>(-1), kept.group) == 0)
+				return kept.mode;
+			return kept.mode & ~S_IRWXG;
+		}
+
 		int folder;
 		const std::string& name;
 		Descriptor file{-1};
@@ -291,7 +318,7 @@ std::optional<bool> OpenedFolder::LiesIn(const std::string& folderPath, std::str
 	}
 }
 
-OpenedFolder::DiskCalls OpenedFolder::diskCalls{MakeUnnamedFile, fsync, renameat};
+OpenedFolder::DiskCalls OpenedFolder::diskCalls{MakeUnnamedFile, MakeNamedFile, fsync, renameat};
 
 bool OpenedFolder::ReplaceFile(const std::string& name, std::string_view contents, std::string& failure) const
 {
@@ -301,7 +328,7 @@ bool OpenedFolder::ReplaceFile(const std::string& name, std::string_view content
 		return false;
 	}
 	FileReplacement replacement(descriptor, name);
-	if (!replacement.Make(KeptMode(descriptor, name)))
+	if (!replacement.Make(AccessToKeep(descriptor, name)))
 	{
 		failure = "cannot create the new '" + path + name + "': " + SystemError();
 		return false;

@@ -5,11 +5,16 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -190,10 +195,32 @@ namespace
 		return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 	}
 
+	gid_t GroupOf(const std::string& path)
+	{
+		struct stat status{};
+		return stat(path.c_str(), &status) == 0 ? status.st_gid : static_cast<gid_t>(-1);
+	}
+
+	// Sets the process's umask for a test, whatever the runner's, and puts the runner's back.
+	class Umask
+	{
+	public:
+		explicit Umask(mode_t mask) : runners(umask(mask)) {}
+		~Umask() { umask(runners); }
+		Umask(const Umask&) = delete;
+		Umask& operator=(const Umask&) = delete;
+
+	private:
+		mode_t runners;
+	};
+
 	// A configuration or level the user made private stays private once written back; a new file
 	// gets what any program's new file gets there.
 	TEST(OpenedFolder, AReplacedFileKeepsItsPermissionsAndANewFileGetsTheDefault)
 	{
+		// One that takes kept bits away, so that a replacement that has them only as far as the
+		// umask lets shows.
+		const Umask privateUmask(077);
 		const test::TempFolder root;
 		const OpenedFolder folder(root.Path());
 		const std::string settings = root.Path() + "settings";
@@ -210,6 +237,72 @@ namespace
 		root.WriteFile("another program's", "");
 		ASSERT_TRUE(folder.ReplaceFile("new settings", "volume 7", failure)) << failure;
 		EXPECT_EQ(PermissionsOf(root.Path() + "new settings"), PermissionsOf(root.Path() + "another program's"));
+	}
+
+	// A group, besides its own, that the writer may give its files: any as root.
+	std::optional<gid_t> AnotherGroupOfTheWriter()
+	{
+		if (geteuid() == 0)
+			return getegid() + 1;
+		std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+		groups.resize(static_cast<std::size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+		for (const gid_t group : groups)
+			if (group != getegid())
+				return group;
+		return std::nullopt;
+	}
+
+	// A level shared with a group stays shared with that group, not with the writer's own.
+	TEST(OpenedFolder, AReplacedFileKeepsItsGroup)
+	{
+		const std::optional<gid_t> group = AnotherGroupOfTheWriter();
+		if (!group)
+			GTEST_SKIP() << "the writer belongs to no group but its own: it can make no file of another group";
+		const test::TempFolder root;
+		const std::string settings = root.Path() + "settings";
+		root.WriteFile("settings", "volume 3");
+		ASSERT_EQ(chown(settings.c_str(), static_cast<uid_t>(-1), *group), 0);
+		ASSERT_EQ(chmod(settings.c_str(), 0640), 0);
+		std::string failure;
+		ASSERT_TRUE(OpenedFolder(root.Path()).ReplaceFile("settings", "volume 7", failure)) << failure;
+		EXPECT_EQ(GroupOf(settings), *group);
+		EXPECT_EQ(PermissionsOf(settings), 0640u);
+	}
+
+	// A writer outside the group of the file it replaces may not give its file that group: the file
+	// is of the writer's own group then, which the kept group permissions would let in.
+	TEST(OpenedFolder, AReplacedFileWhoseGroupTheWriterMayNotGiveGivesItsGroupNothing)
+	{
+		if (geteuid() != 0)
+			GTEST_SKIP() << "only root can make a file of a group its writer is not in";
+		constexpr uid_t kWriter = 65534;
+		constexpr gid_t kWritersGroup = 65534;
+		constexpr gid_t kFilesGroup = 4242;
+		const test::TempFolder root;
+		const std::string settings = root.Path() + "settings";
+		root.WriteFile("settings", "volume 3");
+		ASSERT_EQ(chown(settings.c_str(), 0, kFilesGroup), 0);
+		ASSERT_EQ(chmod(settings.c_str(), 0640), 0);
+		ASSERT_EQ(chmod(root.Path().c_str(), 0777), 0);
+		const OpenedFolder folder(root.Path());
+		const std::string style = GTEST_FLAG_GET(death_test_style);
+		// Forked as it is, so that the writer writes into this test's folder.
+		GTEST_FLAG_SET(death_test_style, "fast");
+		EXPECT_EXIT(
+			{
+				std::string failure;
+				if (setgroups(0, nullptr) != 0 || setgid(kWritersGroup) != 0 || setuid(kWriter) != 0)
+					failure = std::string("cannot become another user: ") + std::strerror(errno);
+				else if (folder.ReplaceFile("settings", "volume 7", failure))
+					_exit(0);
+				std::fputs(failure.c_str(), stderr);
+				_exit(1);
+			},
+			::testing::ExitedWithCode(0), "");
+		GTEST_FLAG_SET(death_test_style, style);
+		EXPECT_EQ(root.ReadFile("settings"), "volume 7");
+		EXPECT_EQ(GroupOf(settings), kWritersGroup);
+		EXPECT_EQ(PermissionsOf(settings), 0600u);
 	}
 
 	// A game killed while it writes its configuration back leaves the file as it was and nothing
@@ -293,5 +386,105 @@ namespace
 			EXPECT_EQ(root.ReadFile(stale), staleText);
 			EXPECT_THAT(EntriesOf(root.Path()), ::testing::UnorderedElementsAre("keys", "settings", stale, linked));
 		}
+	}
+
+	// What the system answers an open of an unnamed file where it has none.
+	int unnamedRefusal = EOPNOTSUPP;
+
+	int RefuseUnnamed(int, mode_t)
+	{
+		errno = unnamedRefusal;
+		return -1;
+	}
+
+	// A file system without unnamed files says it has none; a kernel older than them takes the open
+	// of one for an open of the folder. Either way the save is made under a temporary name.
+	TEST(OpenedFolder, AReplaceIsMadeUnderATemporaryNameWhereUnnamedFilesAreRefused)
+	{
+		const struct
+		{
+			const char* what;
+			int refusal;
+		} rows[] = {
+			{"a file system without unnamed files", EOPNOTSUPP},
+			{"a kernel older than unnamed files", EISDIR},
+		};
+		for (const auto& row : rows)
+		{
+			SCOPED_TRACE(row.what);
+			const test::TempFolder root;
+			const OpenedFolder folder(root.Path());
+			const SystemDiskCalls system;
+			unnamedRefusal = row.refusal;
+			OpenedFolder::diskCalls.makeUnnamed = RefuseUnnamed;
+			std::string failure;
+			ASSERT_TRUE(folder.ReplaceFile("settings", "volume 7", failure)) << failure;
+			EXPECT_EQ(root.ReadFile("settings"), "volume 7");
+			EXPECT_THAT(EntriesOf(root.Path()), ::testing::ElementsAre("settings"));
+		}
+	}
+
+	// The system's calls, which a test looks through.
+	OpenedFolder::DiskCalls lookedThrough;
+	// The permissions of each replacement's file as it was made, before anything changed them.
+	std::vector<mode_t> modesAtCreation;
+
+	int RecordModeAtCreation(int file)
+	{
+		struct stat status{};
+		if (file >= 0 && fstat(file, &status) == 0)
+			modesAtCreation.push_back(status.st_mode & 07777);
+		return file;
+	}
+
+	int MakeUnnamedRecorded(int folder, mode_t mode)
+	{
+		return RecordModeAtCreation(lookedThrough.makeUnnamed(folder, mode));
+	}
+
+	int MakeNamedRecorded(int folder, const char* name, mode_t mode)
+	{
+		return RecordModeAtCreation(lookedThrough.makeNamed(folder, name, mode));
+	}
+
+	// A private file's replacement is closed to others from the start: under a temporary name,
+	// anyone could open it before it is narrowed, and keep it open. With no umask, only the mode it
+	// is made with keeps it closed. It is made in the writer's group: one given to another group
+	// gives the writer's nothing.
+	TEST(OpenedFolder, AReplacementIsMadeNoMoreOpenThanTheFileItReplaces)
+	{
+		const Umask nothingMasked(0);
+		const std::optional<gid_t> keptGroup = AnotherGroupOfTheWriter();
+		const struct
+		{
+			const char* what;
+			int (*makeUnnamed)(int folder, mode_t mode);
+		} ways[] = {
+			{"unnamed", MakeUnnamedRecorded},
+			{"under a temporary name", RefuseUnnamed},
+		};
+		for (const auto& way : ways)
+			for (const mode_t mode : {0600, 0640, 0604})
+			{
+				SCOPED_TRACE(::testing::Message() << way.what << ", " << std::oct << mode);
+				const test::TempFolder root;
+				const std::string settings = root.Path() + "settings";
+				root.WriteFile("settings", "volume 3");
+				ASSERT_EQ(chmod(settings.c_str(), mode), 0);
+				if (keptGroup)
+					ASSERT_EQ(chown(settings.c_str(), static_cast<uid_t>(-1), *keptGroup), 0);
+				const mode_t openAtCreation = keptGroup ? mode & ~S_IRWXG : mode;
+				const OpenedFolder folder(root.Path());
+				const SystemDiskCalls system;
+				lookedThrough = OpenedFolder::diskCalls;
+				unnamedRefusal = EOPNOTSUPP;
+				OpenedFolder::diskCalls.makeUnnamed = way.makeUnnamed;
+				OpenedFolder::diskCalls.makeNamed = MakeNamedRecorded;
+				modesAtCreation.clear();
+				std::string failure;
+				ASSERT_TRUE(folder.ReplaceFile("settings", "volume 7", failure)) << failure;
+				ASSERT_EQ(modesAtCreation.size(), 1u);
+				EXPECT_EQ(modesAtCreation[0] & ~openAtCreation, 0u) << "made " << std::oct << modesAtCreation[0];
+			}
 	}
 }
