@@ -24,11 +24,12 @@ TW_PACKAGES+=(git)
 
 # The programs that scripts/*.sh, the test tools (tests/tools/*.sh and *.cmake) and the test
 # programs run, each of which a package above or one they pull in installs; the Packages test
-# checks that. sudo is not here: it is what installs the packages when the user is not root.
+# finds what they run and checks both. sudo is not here: it is what installs the packages when the
+# user is not root.
 TW_PROGRAMS=(
-  bash sh env cat chmod ls mkdir mktemp rm basename dirname sed grep awk tr head tail sort seq sleep
-  df nproc id tee xargs uptime
-  renice setsid mcookie ps pgrep apt-get dpkg dpkg-deb
+  bash sh env cat chmod ls mkdir mktemp rm basename dirname readlink sed grep awk tr head tail sort
+  seq sleep od stat df nproc id tee xargs uptime
+  renice setsid mcookie ps pgrep pkill apt-get apt-cache dpkg dpkg-deb dpkg-query
   cmake ctest ninja g++ clang clang++
   Xvfb xvfb-run xauth xdpyinfo xdotool git
 )
