@@ -193,6 +193,34 @@ namespace
 		EXPECT_LT(figure.object->GetComponent<Transform>()->GetWorldPosition().y, 0.5f);
 	}
 
+	// Legs sunk 0.3 into the floor, tumbling at 20 rad/s: the contacts' push is the only thing that
+	// moves them fast, and a part's spin is its joints' to turn, so the step leaves each leg where
+	// the push takes it, still in the floor, rather than lifting it out whole and tearing it off
+	// its socket.
+	TEST_F(RagdollTest, ALegTumblingInTheFloorIsPushedOutNotTornFromItsSocket)
+	{
+		constexpr float kFloor = 0.4f;
+		scene.AddFloor(kFloor);
+		const Object figure = AddFigure(Tuple3f(0, 0, 0));
+		scene.LoadLevel();
+		::Ragdoll& ragdoll = RagdollOf(figure);
+		ragdoll.Update();
+		figure.object->HandleMessage(Message("Ragdoll").PushBool(true));
+		const std::vector<RagdollPart>& parts = ragdoll.GetParts();
+		const auto lowest = [](const RagdollPart& part) { return part.body->collider->GetGeometry(0)->Support(Tuple3f(0, -1, 0)).y; };
+		parts[3].body->angularVelocity = Tuple3f(20, 0, 0);
+		parts[4].body->angularVelocity = Tuple3f(0, 0, 20);
+		const float sunk = kFloor - lowest(parts[3]);
+		ASSERT_NEAR(sunk, 0.3f, 1e-3f);
+		Frame();
+		for (const RagdollJoint& joint : ragdoll.GetJoints())
+		{
+			EXPECT_LT(JointGap(joint), 0.25f) << joint.child->bone->name;
+			if (joint.child->bone->name.ends_with("Leg"))
+				EXPECT_GT(kFloor - lowest(*joint.child), 0.5f * sunk) << joint.child->bone->name << " lifted out of the floor";
+		}
+	}
+
 	TEST_F(RagdollTest, SwitchingOffStandsTheObjectBelowTheRootAndReturnsTheBonesToTheAnimation)
 	{
 		scene.AddFloor(-1.0f);
