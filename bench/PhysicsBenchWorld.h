@@ -123,7 +123,7 @@ namespace bench
 	class EngineWorld
 	{
 	public:
-		explicit EngineWorld(const EngineCapacity& capacity) : physics(std::make_unique<Physics>())
+		explicit EngineWorld(const EngineCapacity& capacity = EngineCapacity()) : physics(std::make_unique<Physics>())
 		{
 			// No engine runs: the components the scene uses are registered here.
 			Transform::Register();

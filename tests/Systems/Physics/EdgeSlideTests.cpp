@@ -28,8 +28,6 @@ namespace
 	constexpr int kSlideMostFrames = 60;
 	// A slide is over once the centre is this far past the edge.
 	constexpr float kPastTheEdge = 4.0f;
-	// Above this speed a body that moves less than a tenth of its step is held.
-	constexpr float kHeldAboveSpeed = 5.0f;
 	// The most a step may carry a body back against its slide.
 	constexpr float kMostBack = 0.05f;
 
@@ -106,16 +104,7 @@ namespace
 	}
 
 	// What slides, lying as it rests on a floor.
-	struct Slider
-	{
-		Thrown thrown;
-		// A keg lying on its side rolls and slides as a barrel.
-		bool onItsSide;
-
-		std::string Name() const { return onItsSide ? "barrel" : thrown.name; }
-		float Height() const { return onItsSide ? thrown.size.x : thrown.size.y; }
-	};
-	const Slider kSliders[] = {{test::kCrate, false}, {test::kKeg, true}, {test::kKeg, false}, {test::kHutPiece, false},
+	const test::Lying kSliders[] = {{test::kCrate, false}, {test::kKeg, true}, {test::kKeg, false}, {test::kHutPiece, false},
 		{{"plate", "cube", {2, 0.1f, 2}, 10, 0.6f}, false}};
 
 	// How a slide starts: the body turned about the vertical, sliding that way and spinning that
@@ -135,12 +124,10 @@ namespace
 		bool over = false;
 	};
 
-	SlideOutcome SlideOver(PhysicsScene& scene, const Slider& slider, float speed, const SlideStart& start)
+	SlideOutcome SlideOver(PhysicsScene& scene, const test::Lying& slider, float speed, const SlideStart& start)
 	{
-		const Quaternion lying =
-			QuaternionFromRotationVector(Tuple3f(slider.onItsSide ? 0.5f * kEdgeHalfTurn : 0.0f, 0, 0));
-		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, start.yaw, 0)) * lying;
-		RigidBody& body = test::AddThrown(scene, slider.thrown, Tuple3f(kSlideStart, 0.5f * slider.Height(), 0), turn);
+		RigidBody& body =
+			test::AddThrown(scene, slider.thrown, Tuple3f(kSlideStart, 0.5f * slider.Height(), 0), slider.TurnedBy(start.yaw));
 		scene.Step(start.settleSteps);
 		body.Wake();
 		const Tuple3f direction(std::cos(start.heading), 0, std::sin(start.heading));
@@ -156,7 +143,7 @@ namespace
 			scene.Step();
 			const Tuple3f moved = body.GetPosition() - from;
 			outcome.mostBack = std::max(outcome.mostBack, -moved.DotProduct(direction));
-			hold = stepSpeed > kHeldAboveSpeed && moved.Length() < 0.1f * stepSpeed * dt ? hold + 1 : 0;
+			hold = test::HeldInStep(stepSpeed, moved, dt) ? hold + 1 : 0;
 			outcome.longestHold = std::max(outcome.longestHold, hold);
 			outcome.over = outcome.over || body.GetPosition().x > 0.0f;
 		}
@@ -185,7 +172,7 @@ namespace
 		(edge.ofBoxes ? BuildBoxes : BuildMesh)(scene, edge);
 		scene.LoadLevel();
 		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
-		for (const Slider& slider : kSliders)
+		for (const test::Lying& slider : kSliders)
 			for (const float speed : {12.0f, 20.0f, 30.0f, 45.0f})
 			{
 				tw::RandomSequence draws(3);

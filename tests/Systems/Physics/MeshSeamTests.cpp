@@ -25,7 +25,6 @@ namespace
 	constexpr float kFloorBack = -10.0f, kFloorFront = 90.0f, kFloorSide = 10.0f;
 	constexpr float kShotEndsShortOfBorder = 2.0f;
 	constexpr int kShotMostFrames = 90;
-	constexpr float kHeldAboveSpeed = 5.0f;
 
 	using MeshFloor = std::function<CollisionMeshFile::Mesh()>;
 
@@ -86,13 +85,13 @@ namespace
 		return mesh;
 	}
 
-	struct Floor
+	struct SeamFloor
 	{
 		const char* name;
 		MeshFloor mesh;
-		friend void PrintTo(const Floor& floor, std::ostream* out) { *out << floor.name; }
+		friend void PrintTo(const SeamFloor& floor, std::ostream* out) { *out << floor.name; }
 	};
-	const Floor kFloors[] = {{"QuadsOf1m", [] { return Quads(1, false); }}, {"QuadsOf2m", [] { return Quads(2, false); }},
+	const SeamFloor kSeamFloors[] = {{"QuadsOf1m", [] { return Quads(1, false); }}, {"QuadsOf2m", [] { return Quads(2, false); }},
 		{"DiagonalsAlternating", [] { return Quads(1, true); }}, {"Fans", Fans}, {"Slivers", Slivers}};
 
 	void BuildBoxFloor(PhysicsScene& scene)
@@ -115,16 +114,7 @@ namespace
 	}
 
 	// What is thrown, lying as it rests on a floor.
-	struct Slider
-	{
-		Thrown thrown;
-		// A keg lying on its side rolls and slides as a barrel.
-		bool onItsSide;
-
-		std::string Name() const { return onItsSide ? "barrel" : thrown.name; }
-		float Height() const { return onItsSide ? thrown.size.x : thrown.size.y; }
-	};
-	const Slider kSliders[] = {{test::kCrate, false}, {test::kHeldCrate, false}, {test::kKeg, false}, {test::kKeg, true},
+	const test::Lying kThrownLying[] = {{test::kCrate, false}, {test::kHeldCrate, false}, {test::kKeg, false}, {test::kKeg, true},
 		{test::kScrap, false}, {test::kHutPiece, false}, {test::kHousePiece, false}};
 
 	float LowestPoint(const RigidBody& body)
@@ -138,14 +128,14 @@ namespace
 	// The worst of a shot: how high its lowest point rose above the floor and how fast it moved up
 	// once it had come onto the floor, the most steps in a row it was held, and whether its centre
 	// went below the floor.
-	struct Outcome
+	struct ShotOutcome
 	{
 		float rise = 0.0f;
 		float up = 0.0f;
 		int longestHold = 0;
 		bool through = false;
 
-		void Take(const Outcome& other)
+		void Take(const ShotOutcome& other)
 		{
 			rise = std::max(rise, other.rise);
 			up = std::max(up, other.up);
@@ -156,7 +146,7 @@ namespace
 
 	// How a shot starts: its speed, how steeply it comes down onto the floor (0: set on it,
 	// sliding), and how far into the floor it is set, as a share of its height.
-	struct Shot
+	struct SeamShot
 	{
 		float speed;
 		float degreesDown;
@@ -165,7 +155,7 @@ namespace
 
 	// The body turned about the vertical, tilted when it comes down, set anywhere near the floor's
 	// back, aimed up to 30 degrees off the floor's length and spinning.
-	Outcome Throw(PhysicsScene& scene, const Slider& slider, const Shot& shot, tw::RandomSequence& draws)
+	ShotOutcome ThrowOntoFloor(PhysicsScene& scene, const test::Lying& slider, const SeamShot& shot, tw::RandomSequence& draws)
 	{
 		const bool landing = shot.degreesDown > 0.0f;
 		const float yaw = RandomIn(draws, -kSeamHalfTurn, kSeamHalfTurn);
@@ -175,14 +165,14 @@ namespace
 			RandomIn(draws, -2, 2));
 		const Tuple3f spin(landing ? RandomIn(draws, -3, 3) : 0.0f, RandomIn(draws, -3, 3), landing ? RandomIn(draws, -3, 3) : 0.0f);
 		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) * QuaternionFromRotationVector(Tuple3f(tilt, 0, tilt)) *
-			QuaternionFromRotationVector(Tuple3f(slider.onItsSide ? 0.5f * kSeamHalfTurn : 0.0f, 0, 0));
+			slider.TurnedBy(0.0f);
 		RigidBody& body = test::AddThrown(scene, slider.thrown, at, turn);
 		body.Wake();
 		const float down = shot.degreesDown * kSeamHalfTurn / 180.0f;
 		body.velocity = Tuple3f(std::cos(heading) * std::cos(down), -std::sin(down), std::sin(heading) * std::cos(down)) * shot.speed;
 		body.angularVelocity = spin;
 		const float dt = scene.physics->GetSettings().timeStep;
-		Outcome outcome;
+		ShotOutcome outcome;
 		bool onTheFloor = !landing;
 		int hold = 0;
 		for (int frame = 0; frame < kShotMostFrames; ++frame)
@@ -200,8 +190,7 @@ namespace
 				outcome.up = std::max(outcome.up, body.velocity.y);
 			}
 			outcome.through = outcome.through || body.GetPosition().y < 0.0f;
-			const float moved = static_cast<float>((body.GetPosition() - from).Length());
-			hold = stepSpeed > kHeldAboveSpeed && moved < 0.1f * stepSpeed * dt ? hold + 1 : 0;
+			hold = test::HeldInStep(stepSpeed, body.GetPosition() - from, dt) ? hold + 1 : 0;
 			outcome.longestHold = std::max(outcome.longestHold, hold);
 		}
 		body.GetOwner().object->Destroy();
@@ -213,44 +202,44 @@ namespace
 	constexpr float kSpeeds[] = {2, 5, 8, 12, 20, 30, 45};
 	constexpr float kDegreesDown[] = {0, 5, 15, 30};
 	constexpr int kShotsARow = 5;
-	using Row = std::tuple<int, float, float>;
+	using TableRow = std::tuple<int, float, float>;
 
-	std::map<Row, Outcome> ThrowTable(const MeshFloor& mesh)
+	std::map<TableRow, ShotOutcome> ThrowTable(const MeshFloor& mesh)
 	{
 		PhysicsScene scene;
 		Prepare(scene, mesh);
-		std::map<Row, Outcome> table;
-		for (int slider = 0; slider < static_cast<int>(std::size(kSliders)); ++slider)
+		std::map<TableRow, ShotOutcome> table;
+		for (int slider = 0; slider < static_cast<int>(std::size(kThrownLying)); ++slider)
 			for (const float speed : kSpeeds)
 				for (const float degrees : kDegreesDown)
 				{
 					tw::RandomSequence draws(static_cast<unsigned>(1000 * slider + 10 * speed + degrees));
-					Outcome& worst = table[{slider, speed, degrees}];
+					ShotOutcome& worst = table[{slider, speed, degrees}];
 					for (int shot = 0; shot < kShotsARow; ++shot)
-						worst.Take(Throw(scene, kSliders[slider], {speed, degrees}, draws));
+						worst.Take(ThrowOntoFloor(scene, kThrownLying[slider], {speed, degrees}, draws));
 				}
 		return table;
 	}
 
 	// The box floor's rows, thrown once: every floor is held to them.
-	const std::map<Row, Outcome>& BoxFloorTable()
+	const std::map<TableRow, ShotOutcome>& BoxFloorTable()
 	{
-		static const std::map<Row, Outcome> table = ThrowTable(MeshFloor());
+		static const std::map<TableRow, ShotOutcome> table = ThrowTable(MeshFloor());
 		return table;
 	}
 
-	class MeshSeams : public testing::TestWithParam<Floor>
+	class MeshSeams : public testing::TestWithParam<SeamFloor>
 	{
 	};
 
 	TEST_P(MeshSeams, EveryGameShapeSlidesAndLandsAsOnOneBox)
 	{
-		const std::map<Row, Outcome>& box = BoxFloorTable();
+		const std::map<TableRow, ShotOutcome>& box = BoxFloorTable();
 		for (const auto& [row, mesh] : ThrowTable(GetParam().mesh))
 		{
 			const auto& [slider, speed, degrees] = row;
-			const Outcome& onBox = box.at(row);
-			const std::string name = kSliders[slider].Name() + " at " + std::to_string(static_cast<int>(speed)) + " m/s, " +
+			const ShotOutcome& onBox = box.at(row);
+			const std::string name = kThrownLying[slider].Name() + " at " + std::to_string(static_cast<int>(speed)) + " m/s, " +
 				std::to_string(static_cast<int>(degrees)) + " degrees down";
 			EXPECT_LE(mesh.rise, onBox.rise + 0.05f) << name << ": thrown into the air";
 			EXPECT_LE(mesh.up, onBox.up + 0.5f) << name << ": thrown upwards";
@@ -265,12 +254,12 @@ namespace
 	{
 		PhysicsScene scene;
 		Prepare(scene, GetParam().mesh);
-		for (const Slider& slider : kSliders)
+		for (const test::Lying& slider : kThrownLying)
 		{
 			tw::RandomSequence draws(7);
-			Outcome worst;
+			ShotOutcome worst;
 			for (int shot = 0; shot < 10; ++shot)
-				worst.Take(Throw(scene, slider, {RandomIn(draws, 2, 20), 0, 0.3f}, draws));
+				worst.Take(ThrowOntoFloor(scene, slider, {RandomIn(draws, 2, 20), 0, 0.3f}, draws));
 			EXPECT_LE(worst.up, 1.0f) << slider.Name() << ": leaves the floor upwards";
 			EXPECT_LE(worst.rise, 0.15f) << slider.Name() << ": thrown into the air";
 		}
@@ -278,13 +267,11 @@ namespace
 
 	// Set down unturned and still across a seam or onto a corner where many triangles meet; on the
 	// box floor, the same body at the same place.
-	int StepsToSleep(const MeshFloor& mesh, const Slider& slider, const Tuple3f& where, float yaw)
+	int StepsToSleep(const MeshFloor& mesh, const test::Lying& slider, const Tuple3f& where, float yaw)
 	{
 		PhysicsScene scene;
 		Prepare(scene, mesh);
-		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) *
-			QuaternionFromRotationVector(Tuple3f(slider.onItsSide ? 0.5f * kSeamHalfTurn : 0.0f, 0, 0));
-		RigidBody& body = test::AddThrown(scene, slider.thrown, where + Tuple3f(0, 0.5f * slider.Height(), 0), turn);
+		RigidBody& body = test::AddThrown(scene, slider.thrown, where + Tuple3f(0, 0.5f * slider.Height(), 0), slider.TurnedBy(yaw));
 		body.Wake();
 		int steps = 0;
 		for (; steps < 600 && !body.IsAsleep(); ++steps)
@@ -296,7 +283,7 @@ namespace
 	{
 		// A seam of the quads' and the fans' squares, and a corner where four squares meet.
 		const Tuple3f places[] = {{2.0f, 0, 0.5f}, {2.0f, 0, 2.0f}};
-		for (const Slider& slider : kSliders)
+		for (const test::Lying& slider : kThrownLying)
 			for (const Tuple3f& place : places)
 				for (const float yaw : {0.0f, 0.4f})
 				{
@@ -306,8 +293,8 @@ namespace
 				}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Floors, MeshSeams, testing::ValuesIn(kFloors),
-		[](const testing::TestParamInfo<Floor>& info) { return std::string(info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Floors, MeshSeams, testing::ValuesIn(kSeamFloors),
+		[](const testing::TestParamInfo<SeamFloor>& info) { return std::string(info.param.name); });
 
 	// A valley or a hill across the slide: a circle of 20 m radius about the z axis, drawn as strips
 	// of 10 degrees each, 60 degrees either side of its middle, as a mesh or as a slab under each.
@@ -368,12 +355,11 @@ namespace
 		curve.Build(scene, ofSlabs);
 		const float start = curve.hill ? -0.1f : -0.35f;
 		std::map<std::pair<int, float>, std::pair<float, float>> worst;
-		for (int slider = 0; slider < static_cast<int>(std::size(kSliders)); ++slider)
+		for (int slider = 0; slider < static_cast<int>(std::size(kThrownLying)); ++slider)
 			for (const float speed : {3.0f, 6.0f, 9.0f})
 			{
-				const Slider& thrown = kSliders[slider];
-				const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, 0, curve.hill ? -start : start)) *
-					QuaternionFromRotationVector(Tuple3f(thrown.onItsSide ? 0.5f * kSeamHalfTurn : 0.0f, 0, 0));
+				const test::Lying& thrown = kThrownLying[slider];
+				const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, 0, curve.hill ? -start : start)) * thrown.TurnedBy(0.0f);
 				RigidBody& body = test::AddThrown(scene, thrown.thrown, curve.At(start, 0.5f * thrown.Height()), turn);
 				body.Wake();
 				const Tuple3f out = curve.Out(start);
@@ -400,7 +386,7 @@ namespace
 			const auto onSlabs = SlideAcross(curve, true);
 			for (const auto& [row, onMesh] : SlideAcross(curve, false))
 			{
-				const std::string name = std::string(curve.hill ? "hill, " : "valley, ") + kSliders[row.first].Name() + " at " +
+				const std::string name = std::string(curve.hill ? "hill, " : "valley, ") + kThrownLying[row.first].Name() + " at " +
 					std::to_string(static_cast<int>(row.second)) + " m/s";
 				EXPECT_LE(onMesh.first, onSlabs.at(row).first + 0.05f) << name << ": lifted off the surface";
 				EXPECT_LE(onMesh.second, onSlabs.at(row).second + 0.5f) << name << ": thrown off the surface";

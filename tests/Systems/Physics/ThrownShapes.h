@@ -4,6 +4,8 @@
 
 #include "Systems/Physics/PhysicsScene.h"
 
+#include <string>
+
 namespace test
 {
 	struct Thrown
@@ -21,6 +23,28 @@ namespace test
 	inline const Thrown kHutPiece{"hut piece", "cube", {2, 0.5f, 2}, 10, 0.6f};
 	inline const Thrown kHousePiece{"house piece", "cube", {1.9f, 0.6f, 1.9f}, 50, 0.6f};
 	inline const Thrown kGameShapes[] = {kCrate, kHeldCrate, kKeg, kScrap, kHutPiece, kHousePiece};
+
+	// A game shape lying as it rests on a floor: a keg on its side rolls and slides as a barrel.
+	struct Lying
+	{
+		Thrown thrown;
+		bool onItsSide;
+
+		std::string Name() const { return onItsSide ? "barrel" : thrown.name; }
+		float Height() const { return onItsSide ? thrown.size.x : thrown.size.y; }
+		// Lying so, then turned about the vertical.
+		Quaternion TurnedBy(float yaw) const
+		{
+			return QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) *
+				QuaternionFromRotationVector(Tuple3f(onItsSide ? 0.5f * 3.14159265f : 0.0f, 0, 0));
+		}
+	};
+
+	// Whether a step held a body back: above 5 m/s, it moved less than a tenth of its step.
+	inline bool HeldInStep(float speedBefore, const Tuple3f& moved, float dt)
+	{
+		return speedBefore > 5.0f && moved.Length() < 0.1f * speedBefore * dt;
+	}
 
 	inline RigidBody& AddThrown(PhysicsScene& scene, const Thrown& thrown, const Tuple3f& at, const Quaternion& turn)
 	{
