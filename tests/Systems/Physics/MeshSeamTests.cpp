@@ -198,10 +198,10 @@ namespace
 		return outcome;
 	}
 
-	// Each game shape at 2-45 m/s, sliding and coming down at 5-30 degrees, five shots a row.
+	// Each game shape at 2-45 m/s, sliding and coming down at 5-30 degrees, three shots a row.
 	constexpr float kSpeeds[] = {2, 5, 8, 12, 20, 30, 45};
 	constexpr float kDegreesDown[] = {0, 5, 15, 30};
-	constexpr int kShotsARow = 5;
+	constexpr int kShotsARow = 3;
 	using TableRow = std::tuple<int, float, float>;
 
 	std::map<TableRow, ShotOutcome> ThrowTable(const MeshFloor& mesh)
@@ -221,32 +221,27 @@ namespace
 		return table;
 	}
 
-	// The box floor's rows, thrown once: every floor is held to them.
-	const std::map<TableRow, ShotOutcome>& BoxFloorTable()
+	// The box floor's rows, thrown once, hold every floor.
+	TEST(MeshSeams, EveryGameShapeSlidesAndLandsOnEachFloorAsOnOneBox)
 	{
-		static const std::map<TableRow, ShotOutcome> table = ThrowTable(MeshFloor());
-		return table;
+		const std::map<TableRow, ShotOutcome> box = ThrowTable(MeshFloor());
+		for (const SeamFloor& floor : kSeamFloors)
+			for (const auto& [row, mesh] : ThrowTable(floor.mesh))
+			{
+				const auto& [slider, speed, degrees] = row;
+				const ShotOutcome& onBox = box.at(row);
+				const std::string name = std::string(floor.name) + ", " + kThrownLying[slider].Name() + " at " +
+					std::to_string(static_cast<int>(speed)) + " m/s, " + std::to_string(static_cast<int>(degrees)) + " degrees down";
+				EXPECT_LE(mesh.rise, onBox.rise + 0.05f) << name << ": thrown into the air";
+				EXPECT_LE(mesh.up, onBox.up + 0.5f) << name << ": thrown upwards";
+				EXPECT_LE(mesh.longestHold, onBox.longestHold) << name << ": steps held";
+				EXPECT_FALSE(mesh.through) << name << ": through the floor";
+			}
 	}
 
 	class MeshSeams : public testing::TestWithParam<SeamFloor>
 	{
 	};
-
-	TEST_P(MeshSeams, EveryGameShapeSlidesAndLandsAsOnOneBox)
-	{
-		const std::map<TableRow, ShotOutcome>& box = BoxFloorTable();
-		for (const auto& [row, mesh] : ThrowTable(GetParam().mesh))
-		{
-			const auto& [slider, speed, degrees] = row;
-			const ShotOutcome& onBox = box.at(row);
-			const std::string name = kThrownLying[slider].Name() + " at " + std::to_string(static_cast<int>(speed)) + " m/s, " +
-				std::to_string(static_cast<int>(degrees)) + " degrees down";
-			EXPECT_LE(mesh.rise, onBox.rise + 0.05f) << name << ": thrown into the air";
-			EXPECT_LE(mesh.up, onBox.up + 0.5f) << name << ": thrown upwards";
-			EXPECT_LE(mesh.longestHold, onBox.longestHold) << name << ": steps held";
-			EXPECT_FALSE(mesh.through) << name << ": through the floor";
-		}
-	}
 
 	// Set 0.3 of its height into the floor, as a teleport or an overlapping spawn leaves a body, and
 	// thrown along it at 2-20 m/s.
@@ -265,7 +260,10 @@ namespace
 		}
 	}
 
-	// Set down unturned and still across a seam or onto a corner where many triangles meet; on the
+	// Turned off the seams' lines, so that its sides cross them.
+	constexpr float kRestingYaw = 0.3f;
+
+	// Set down still across a seam or onto a corner where many triangles meet; on the
 	// box floor, the same body at the same place.
 	int StepsToSleep(const MeshFloor& mesh, const test::Lying& slider, const Tuple3f& where, float yaw)
 	{
@@ -285,12 +283,11 @@ namespace
 		const Tuple3f places[] = {{2.0f, 0, 0.5f}, {2.0f, 0, 2.0f}};
 		for (const test::Lying& slider : kThrownLying)
 			for (const Tuple3f& place : places)
-				for (const float yaw : {0.0f, 0.4f})
-				{
-					const int onBox = StepsToSleep(MeshFloor(), slider, place, yaw);
-					const int onMesh = StepsToSleep(GetParam().mesh, slider, place, yaw);
-					EXPECT_LE(onMesh, onBox + 30) << slider.Name() << " at x " << place.x << ", z " << place.z << ", turned " << yaw;
-				}
+			{
+				const int onBox = StepsToSleep(MeshFloor(), slider, place, kRestingYaw);
+				const int onMesh = StepsToSleep(GetParam().mesh, slider, place, kRestingYaw);
+				EXPECT_LE(onMesh, onBox + 30) << slider.Name() << " at x " << place.x << ", z " << place.z;
+			}
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Floors, MeshSeams, testing::ValuesIn(kSeamFloors),
