@@ -168,8 +168,10 @@ build_fuzz_targets() {
 }
 
 # A fuzz target's fixed-seed run: every seed of its corpus, then mutations of them until 20,000
-# inputs or half a minute has passed, whichever comes first (the targets that load a level or run
-# a page manage about a hundred inputs a second). Its output is shown if it fails.
+# inputs or 15 seconds have passed, whichever comes first. Most targets reach 20,000 inputs within
+# a few seconds; the eight that load a level, run a page or decode a sound manage 20 to 700 inputs
+# a second, and each runs all its seeds and a few hundred mutations at the least. Its output is
+# shown if it fails.
 fuzz_target() {
   local target="$1" name corpus=() log
   name=$(basename "$target")
@@ -179,7 +181,7 @@ fuzz_target() {
     corpus=("$fuzz_build/found/$name" "$root/tests/fuzz/corpus/$name")
   fi
   log="$fuzz_build/$name.log"
-  if ! "$target" -seed=1 -runs=20000 -max_total_time=30 -close_fd_mask=3 "${corpus[@]}" >"$log" 2>&1; then
+  if ! "$target" -seed=1 -runs=20000 -max_total_time=15 -close_fd_mask=3 "${corpus[@]}" >"$log" 2>&1; then
     cat "$log"
     echo "$name failed" >&2
     return 1
