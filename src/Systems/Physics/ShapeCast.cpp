@@ -174,9 +174,10 @@ Tuple3f ShapeCast::WayOut(GjkWorkspace& work, const ConvexGeometry& piece, const
 	// The least move that parts the two, as the contacts find it: out of a plane or a triangle it
 	// may lead over an edge, where the piece overlaps only a sliver of the surface, not the depth
 	// of the surface's whole plane.
-	const Tuple3f least = -TouchEpa().ExpandPolytopeContact(work.simplex, piece, obstacle, iterations);
+	const Tuple3f found = -TouchEpa().ExpandPolytopeContact(work.simplex, piece, obstacle, iterations);
 	if (obstacle.geometryKind != kGeometryPlane && obstacle.geometryKind != kGeometryTriangle)
-		return least * depthAlong(least);
+		return found * depthAlong(found);
+	const Tuple3f least = -obstacle.SurfaceDirection(-found, piece.GetCentre());
 	// A surface has no inside: a piece whose centre lies over it leaves it on the side of its
 	// centre, the side the contacts push it to, never through it to the far side. Beside the
 	// surface, where a convex edge leaves the centre beyond the plane of the face it hangs over,
