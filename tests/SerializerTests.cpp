@@ -3,7 +3,7 @@
 #include "EngineTestSupport.h"
 #include "FileSizeLimit.h"
 #include "Platform/OpenedFolder.h"
-#include "Utilities/SearchPaths.h"
+#include "ScopedSearchPath.h"
 #include "Utilities/TestHelpers.h"
 #include "Utilities/XmlNesting.h"
 
@@ -54,13 +54,10 @@ namespace
 	class SerializerTest : public ::testing::Test
 	{
 	protected:
-		void SetUp() override
-		{
-			AddSearchPath(kDataDir);
-			Serializer::ClearFileCache();
-		}
+		void SetUp() override { Serializer::ClearFileCache(); }
 		void TearDown() override { Serializer::ClearFileCache(); }
 
+		const test::ScopedSearchPath fixtures{kDataDir};
 		test::TempFolder folder;
 	};
 

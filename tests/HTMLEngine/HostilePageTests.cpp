@@ -89,6 +89,7 @@ namespace
 		// What the diagnostics must say of it ("" when nothing), and whether statements still run.
 		const char* printed;
 		bool runsStatements;
+		milliseconds budget = kBudget;
 	};
 
 	std::function<std::string()> Markup(const char* markup)
@@ -170,8 +171,10 @@ namespace
 				   "document.getElementsByTagName('div'); document.body.childNodes;</script></body>"), "", true},
 		{"a timer action whose toString throws", Nothing,
 			Markup("<body><script>setInterval({toString: function() { throw 'no text'; }}, 0);</script></body>"), "page.html:1: no text", true},
+		// The memory limit stops it, as it does in the game: under the short budget the two limits
+		// race, and which one the script meets first depends on how fast the machine collects.
 		{"a script that allocates without end", Nothing,
-			Markup(kAllocatesWithoutEnd), "was stopped", true},
+			Markup(kAllocatesWithoutEnd), "MB scripts may hold and was stopped", false, ScriptWatchdog::kDefaultBudget},
 		{"deep recursion", Nothing,
 			Markup("<body><script>var e = document.body; for (var i = 0; i < 2000; ++i) { var d = document.createElement('div');"
 				   " e.appendChild(d); e = d; } function down(n) { return down(n + 1) + 1; } down(0);</script></body>"),
@@ -222,6 +225,7 @@ namespace
 	{
 		for (const HostileCase& hostile : kCases)
 		{
+			HTMLEngine::SetScriptBudget(hostile.budget);
 			test::TempFolder pageFolder;
 			hostile.prepare(pageFolder);
 			pageFolder.WriteFile("page.html", "<script>var location = '" + pageFolder.Path() + "page.html';</script>" + hostile.page());

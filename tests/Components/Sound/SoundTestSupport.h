@@ -29,10 +29,13 @@ namespace test
 		// Heard: a tone of peak 0.5 in the mix gives about 0.35 at its frequency.
 		static constexpr double kHeard = 0.05;
 
+		// Tables read from text are cached under their name, as files are: without an engine to
+		// clear the cache as it goes, the next test would read this test's table.
 		void TearDown() override
 		{
 			ObjectGroup::DestroyAll();
 			DestroyAllObjects();
+			Serializer::ClearFileCache();
 		}
 
 		// An engine with a Sound system of these settings (inside "Sound"), unmuted unless they say.
