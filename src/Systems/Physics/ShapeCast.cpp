@@ -177,6 +177,9 @@ Tuple3f ShapeCast::WayOut(GjkWorkspace& work, const ConvexGeometry& piece, const
 	const Tuple3f found = -TouchEpa().ExpandPolytopeContact(work.simplex, piece, obstacle, iterations);
 	if (obstacle.geometryKind != kGeometryPlane && obstacle.geometryKind != kGeometryTriangle)
 		return found * depthAlong(found);
+	// Where a mesh goes on flat across the edge the least move leads over, the way out is out of its
+	// face, as the contacts turn it: over the seam, it would carry a piece lying across it, its
+	// centre beside this triangle and over the next, down through the floor.
 	const Tuple3f least = -obstacle.SurfaceDirection(-found, piece.GetCentre());
 	// A surface has no inside: a piece whose centre lies over it leaves it on the side of its
 	// centre, the side the contacts push it to, never through it to the far side. Beside the
