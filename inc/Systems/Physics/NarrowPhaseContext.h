@@ -45,8 +45,9 @@ public:
 
 private:
 	void BuildCollisionTable();
-	// From the pair test's direction to a usable one pointing from the first centre to the second.
-	void CorrectNormal(const Tuple3f& firstCentre, const Tuple3f& secondCentre);
+	// From the pair test's direction to a usable one pointing from the first centre to the second;
+	// one turned back that passes through a mesh triangle's face becomes the face's normal.
+	void CorrectNormal(const ConvexGeometry& first, const ConvexGeometry& second);
 
 	PairTest pairTests[kKindCount][kKindCount] = {};
 };

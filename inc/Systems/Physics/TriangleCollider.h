@@ -55,6 +55,9 @@ public:
 		kBendsFromBack = 2,
 		kBendsFromBoth = kBendsFromFront | kBendsFromBack
 	};
+	// A direction at least this far out of the face's plane (45 degrees) passes through the face
+	// from one side.
+	static constexpr float kOutOfFaceSine = 0.7071f;
 	// Below this angle between two faces an edge does not bend.
 	static constexpr float kFlatBendDegrees = 5.0f;
 	// Below this sine of the angle between two faces they lie in one plane, as a level maker's

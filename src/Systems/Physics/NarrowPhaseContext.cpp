@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include "Systems/Physics/NarrowPhaseContext.h"
 
+#include "Systems/Physics/TriangleCollider.h"
+
 #include <cmath>
 
 namespace
@@ -53,17 +55,29 @@ bool NarrowPhaseContext::TestPair(const ConvexGeometry& firstColliders, const Co
 	return (test != nullptr ? test : GjkEpaCollide)(scratch, smaller, larger, normal);
 }
 
-void NarrowPhaseContext::CorrectNormal(const Tuple3f& firstCentre, const Tuple3f& secondCentre)
+void NarrowPhaseContext::CorrectNormal(const ConvexGeometry& first, const ConvexGeometry& second)
 {
-	const Tuple3f between = secondCentre - firstCentre;
+	const Tuple3f between = second.GetCentre() - first.GetCentre();
 	const float lengthSquared = normal.LengthSquared();
 	// A NaN direction is replaced like a zero or an infinite one.
 	if (!std::isfinite(lengthSquared) || lengthSquared < kContextTolerance)
 		normal = between;
 	if (!(normal.LengthSquared() >= kContextTolerance))
 		normal = Tuple3f(0.0f, 1.0f, 0.0f);
-	if (normal.DotProduct(between) < 0.0f)
-		normal = -normal;
+	if (normal.DotProduct(between) >= 0.0f)
+		return;
+	normal = -normal;
+	// Turned back, the least move through a mesh triangle, of a piece crushed nearly into its plane,
+	// is no least move out of it on the centres' side: tilted across a triangle metres wide, it
+	// would measure the depth to a far corner, and its contact would fling the piece about. Passing
+	// through the face, the way out on that side is the face's normal.
+	const ConvexGeometry& triangle = second.geometryKind == kGeometryTriangle ? second : first;
+	if (triangle.geometryKind != kGeometryTriangle)
+		return;
+	const Tuple3f face = triangle.GetNormal(triangle.GetCentre()).Normalize();
+	const float through = face.DotProduct(normal.Normalize());
+	if (std::fabs(through) >= TriangleCollider::kOutOfFaceSine)
+		normal = through > 0.0f ? face : -face;
 }
 
 bool NarrowPhaseContext::MadeBySeam(const ClipPoint& clip, const ConvexGeometry& first, const ConvexGeometry& second) const
@@ -78,7 +92,7 @@ bool NarrowPhaseContext::MadeBySeam(const ClipPoint& clip, const ConvexGeometry&
 void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, const ConvexGeometry& second,
 	ContactReceiver& manifold)
 {
-	CorrectNormal(first.GetCentre(), second.GetCentre());
+	CorrectNormal(first, second);
 	clipPoints.clear();
 	const unsigned countBefore = manifold.GetContactCount();
 

@@ -13,9 +13,6 @@ namespace
 	constexpr float kDegenerateDenominator = 1e-4f;
 	// A contact normal this close to the triangle's plane is not a push out of the face.
 	constexpr float kInPlaneCosine = 1e-4f;
-	// A direction at least this far out of the face's plane (45 degrees) passes through the face
-	// from one side.
-	constexpr float kOutOfFaceSine = 0.7071f;
 	// How far beyond the box of its flat surface a point still lies over it, for the rounding of a
 	// point laid into the plane.
 	constexpr float kFlatSurfaceReach = 0.01f;

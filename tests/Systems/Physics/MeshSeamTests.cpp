@@ -25,6 +25,7 @@ namespace
 	constexpr float kFloorBack = -10.0f, kFloorFront = 90.0f, kFloorSide = 10.0f;
 	constexpr float kShotEndsShortOfBorder = 2.0f;
 	constexpr int kShotMostFrames = 90;
+	constexpr int kDropsASpeed = 25;
 
 	using MeshFloor = std::function<CollisionMeshFile::Mesh()>;
 
@@ -292,6 +293,53 @@ namespace
 
 	INSTANTIATE_TEST_SUITE_P(Floors, MeshSeams, testing::ValuesIn(kSeamFloors),
 		[](const testing::TestParamInfo<SeamFloor>& info) { return std::string(info.param.name); });
+
+	// A crate dropped at 2-12 m/s, turned and spinning, onto a plate that lies tilted across the
+	// diagonal seam of a floor of one quad, its lowest edge on the floor: the plate, crushed between
+	// them, goes into the mesh no deeper than a box floor lets such drops push it (0.13 at most) and
+	// its centre stays above it.
+	TEST(MeshSeams, APlateCrushedAcrossASeamStaysOnTheFloor)
+	{
+		const Thrown plate{"plate", "cube", {2, 0.1f, 2}, 10, 0.6f};
+		PhysicsScene scene;
+		CollisionMeshFile::Mesh quad;
+		const Tuple3f a(-20, 0, -20), b(20, 0, -20), c(20, 0, 20), d(-20, 0, 20);
+		AddFacingUp(quad, a, b, c);
+		AddFacingUp(quad, a, c, d);
+		Prepare(scene, [&quad] { return quad; });
+		for (const float speed : {2.0f, 5.0f, 8.0f, 12.0f})
+		{
+			tw::RandomSequence draws(static_cast<unsigned>(100 * speed));
+			for (int drop = 0; drop < kDropsASpeed; ++drop)
+			{
+				const Quaternion tilt = QuaternionFromRotationVector(
+					Tuple3f(RandomIn(draws, -0.4f, 0.4f), RandomIn(draws, -3, 3), RandomIn(draws, -0.4f, 0.4f)));
+				RigidBody& lying = test::AddThrown(scene, plate, Tuple3f(), tilt);
+				lying.transform->SetWorldPosition(Tuple3f(0, 0.001f - LowestPoint(lying), 0));
+				lying.UpdateDerived();
+				const Tuple3f over(RandomIn(draws, -0.8f, 0.8f), 1.6f, RandomIn(draws, -0.8f, 0.8f));
+				const Tuple3f turn(RandomIn(draws, -3, 3), RandomIn(draws, -3, 3), RandomIn(draws, -3, 3));
+				RigidBody& crate = test::AddThrown(scene, test::kCrate, over, QuaternionFromRotationVector(turn));
+				crate.velocity = Tuple3f(0, -speed, 0);
+				crate.angularVelocity = Tuple3f(RandomIn(draws, -3, 3), RandomIn(draws, -3, 3), RandomIn(draws, -3, 3));
+				lying.Wake();
+				crate.Wake();
+				float deepest = 0.0f, lowestCentre = kUnboundedDistance;
+				for (int frame = 0; frame < kShotMostFrames; ++frame)
+				{
+					scene.Step();
+					deepest = std::min(deepest, LowestPoint(lying));
+					lowestCentre = std::min(lowestCentre, lying.GetPosition().y);
+				}
+				const std::string name = "drop " + std::to_string(drop) + " at " + std::to_string(static_cast<int>(speed)) + " m/s";
+				EXPECT_GT(deepest, -0.15f) << name << ": into the floor";
+				EXPECT_GT(lowestCentre, 0.0f) << name << ": through the floor";
+				for (RigidBody* body : {&lying, &crate})
+					body->GetOwner().object->Destroy();
+				ProcessObjectChanges();
+			}
+		}
+	}
 
 	// A valley or a hill across the slide: a circle of 20 m radius about the z axis, drawn as strips
 	// of 10 degrees each, 60 degrees either side of its middle, as a mesh or as a slab under each.
