@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "Systems/Physics/DetectionManager.h"
 
 #include "Components/Physics/GlobalConnection.h"
@@ -275,15 +273,7 @@ void DetectionManager::AddContacts(CollisionManifold*& manifold, RigidBody& firs
 			return;
 		manifold->ClearContacts();
 	}
-	const unsigned before = manifold->contacts.count;
 	narrowPhase.GenerateContactManifold(a, b, *manifold);
-	if (std::getenv("TWTRACE"))
-	{
-		std::printf("    detect m0=%.0f m1=%.0f geomB centre %.3f %.3f %.3f count %u->%u:", first.mass, second.mass, b.GetCentre().x, b.GetCentre().y, b.GetCentre().z, before, manifold->contacts.count);
-		for (const ContactPoint* c = manifold->contacts.first; c != nullptr; c = c->next)
-			std::printf(" [p %.3f %.3f %.3f n %.3f %.3f %.3f d %.3f]", c->point.x, c->point.y, c->point.z, c->normal.x, c->normal.y, c->normal.z, c->depth);
-		std::printf("\n");
-	}
 }
 
 void DetectionManager::Settle(CollisionManifold* manifold, RigidBody& first, RigidBody& second)
@@ -497,8 +487,6 @@ void DetectionManager::WaysOutOfStatic(const Collider& moving, std::vector<Tuple
 			for (const ConvexGeometry* piece : staticGeometries)
 			{
 				const Tuple3f out = ShapeCast::WayOut(queryWork, *moving.GetGeometry(i), *piece, iterations);
-				if (std::getenv("TWTRACE"))
-					std::printf("    wayout piece c %.3f %.3f %.3f tri c %.3f %.3f %.3f out %.3f %.3f %.3f\n", moving.GetGeometry(i)->GetCentre().x, moving.GetGeometry(i)->GetCentre().y, moving.GetGeometry(i)->GetCentre().z, piece->GetCentre().x, piece->GetCentre().y, piece->GetCentre().z, out.x, out.y, out.z);
 				if (out != Tuple3f())
 					ways.push_back(out);
 			}

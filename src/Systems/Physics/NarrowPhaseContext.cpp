@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "Systems/Physics/NarrowPhaseContext.h"
 
 #include "Systems/Physics/TriangleCollider.h"
@@ -98,13 +96,7 @@ void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, co
 
 	// A surface may turn the direction: a mesh triangle where its mesh goes on flat or turns up
 	// across the edge, whose face then is the surface the other piece is in.
-	const Tuple3f raw = normal;
 	normal = -first.SurfaceDirection(-second.SurfaceDirection(normal, first.GetCentre()), second.GetCentre());
-	if (std::getenv("TWTRACE") && second.geometryKind == kGeometryTriangle)
-	{
-		const Tuple3f s0 = second.Support(Tuple3f(-1, 0, 1)), s1 = second.Support(Tuple3f(1, 0, -1));
-		std::printf("      npc tri far(-1,0,1) %.0f %.0f far(1,0,-1) %.0f %.0f raw %.4f %.4f %.4f turned %.4f %.4f %.4f\n", s0.x, s0.z, s1.x, s1.z, raw.x, raw.y, raw.z, normal.x, normal.y, normal.z);
-	}
 
 	const Tuple3f supportA = first.Support(normal);
 	const Tuple3f supportB = second.Support(-normal);

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "Systems/Physics/ResolutionManager.h"
 
 #include "Component.h"
@@ -383,8 +381,6 @@ void ResolutionManager::IntegratePositions(float dt)
 			const bool fast = IsFastStep(*body, step, OwnTurn(*body, spin, dt));
 			body->orientation = turned;
 			const Tuple3f taken = fast ? SweptStep(*body, step) : StopOriginShortOfSurface(*body, step);
-			if (std::getenv("TWTRACE"))
-				std::printf("    integrate m=%.0f v %.3f %.3f %.3f push %.3f %.3f %.3f fast %d step %.3f %.3f %.3f taken %.3f %.3f %.3f\n", body->mass, body->velocity.x, body->velocity.y, body->velocity.z, body->pushVelocity.x, body->pushVelocity.y, body->pushVelocity.z, fast, step.x, step.y, step.z, taken.x, taken.y, taken.z);
 			body->transform->SetWorldPosition(body->GetPosition() + taken);
 			body->transform->SetWorldOrientation(body->orientation);
 		}
