@@ -102,6 +102,16 @@ namespace
 			return (a - b).Length();
 		}
 
+		// A figure made at the place, in a loaded level, its pose taken and then gone limp.
+		Object LimpFigure(const Tuple3f& position)
+		{
+			const Object figure = AddFigure(position);
+			scene.LoadLevel();
+			RagdollOf(figure).Update();
+			figure.object->HandleMessage(Message("Ragdoll").PushBool(true));
+			return figure;
+		}
+
 		test::TempFolder folder;
 		std::string path;
 		PhysicsScene scene;
@@ -168,11 +178,8 @@ namespace
 	TEST_F(RagdollTest, ADroppedFigureComesToRestOnTheFloorInOnePiece)
 	{
 		scene.AddFloor();
-		const Object figure = AddFigure(Tuple3f(0, 0.5f, 0));
-		scene.LoadLevel();
+		const Object figure = LimpFigure(Tuple3f(0, 0.5f, 0));
 		::Ragdoll& ragdoll = RagdollOf(figure);
-		ragdoll.Update();
-		figure.object->HandleMessage(Message("Ragdoll").PushBool(true));
 		const std::vector<RagdollPart>& parts = ragdoll.GetParts();
 		int restedAt = -1;
 		for (int frame = 1; frame <= 1500 && restedAt < 0; ++frame)
@@ -201,11 +208,8 @@ namespace
 	{
 		constexpr float kFloor = 0.4f;
 		scene.AddFloor(kFloor);
-		const Object figure = AddFigure(Tuple3f(0, 0, 0));
-		scene.LoadLevel();
+		const Object figure = LimpFigure(Tuple3f(0, 0, 0));
 		::Ragdoll& ragdoll = RagdollOf(figure);
-		ragdoll.Update();
-		figure.object->HandleMessage(Message("Ragdoll").PushBool(true));
 		const std::vector<RagdollPart>& parts = ragdoll.GetParts();
 		const auto lowest = [](const RagdollPart& part) { return part.body->collider->GetGeometry(0)->Support(Tuple3f(0, -1, 0)).y; };
 		parts[3].body->angularVelocity = Tuple3f(20, 0, 0);
@@ -224,11 +228,8 @@ namespace
 	TEST_F(RagdollTest, SwitchingOffStandsTheObjectBelowTheRootAndReturnsTheBonesToTheAnimation)
 	{
 		scene.AddFloor(-1.0f);
-		const Object figure = AddFigure(Tuple3f(0, 0, 0));
-		scene.LoadLevel();
+		const Object figure = LimpFigure(Tuple3f(0, 0, 0));
 		::Ragdoll& ragdoll = RagdollOf(figure);
-		ragdoll.Update();
-		figure.object->HandleMessage(Message("Ragdoll").PushBool(true));
 		Frame(10);
 		// While ragdolled the object follows its falling root part.
 		Transform& transform = *figure.object->GetComponent<Transform>();
