@@ -70,6 +70,10 @@ private:
 	void LinkNeighbours();
 	// Takes the edges sorted by their corners.
 	void GatherFlatSurfaces(const std::vector<MeshEdge>& edges);
+	// For each corner of each triangle, three a triangle: the line along which the triangle's flat
+	// surface bends one way there, where all its edges that meet at the corner and bend do so alike.
+	std::vector<TriangleCollider::BendLine> FindBendLines(const std::vector<MeshEdge>& edges,
+		const std::vector<std::uint32_t>& welded) const;
 
 	// Sized once by SetMesh: the triangles point into it.
 	std::vector<Tuple3f> vertices;

@@ -39,7 +39,8 @@ public:
 	int GetFeature(const Tuple3f& direction, Tuple3f* points) const override;
 	// The face's normal, on the side the direction comes from (the other centre's side for a
 	// direction along the face), when the direction would enter through an edge or a corner that
-	// does not bend as seen from that side.
+	// does not bend as seen from that side; the face's across an edge that bends one way when the
+	// other centre lies over that face.
 	Tuple3f SurfaceDirection(const Tuple3f& intoThis, const Tuple3f& otherCentre) const override;
 	// Edge i or corner i of the face, where the mesh goes on in the face's plane all round it.
 	bool IsFlatSeam(int featureCount, int edge) const override { return featureCount == 3 && seamEdges[edge]; }
@@ -66,13 +67,23 @@ public:
 	// From the corner of the triangle across edge i that is not on the edge. An edge without one
 	// (the mesh's border, or an edge that more than two triangles share) bends from both sides.
 	void SetNeighbour(int edge, const Tuple3f& farCorner);
-	// How the mesh bends at corner i, over all the edges that meet there, and whether they all lie
-	// in the face's plane.
-	void SetCorner(int corner, EdgeBend bends, bool flat);
+	// An edge of the face's flat surface, of this or another triangle, on the one straight line
+	// along which the surface bends one way at a corner.
+	struct BendLine
+	{
+		const TriangleCollider* owner = nullptr;
+		int edge = 0;
+	};
+	// How the mesh bends at corner i, over all the edges that meet there, whether they all lie in
+	// the face's plane, and the line the face's surface bends along there, if one.
+	void SetCorner(int corner, EdgeBend bends, bool flat, BendLine line);
 	// The box of the part of the mesh that goes on flat from this face across its edges; it must
 	// outlive the triangle.
 	void SetFlatSurface(const AABB* box) { flatSurface = box; }
+	const AABB* GetFlatSurface() const { return flatSurface; }
 	EdgeBend GetEdgeBend(int edge) const { return edgeBends[edge]; }
+	// Whether edge i and the other's edge lie along one line and bend alike into one plane.
+	bool GoesOnAlike(int edge, const TriangleCollider& other, int otherEdge) const;
 
 	// Box, enclosing sphere, normal and edges from the corners as they are now.
 	void Bake();
@@ -86,6 +97,11 @@ private:
 	// The feature a direction in the face's plane leaves through: edge i (0 to 2) nearly square
 	// to it, else corner i (3 + i) farthest along it.
 	int FeatureAcross(const Tuple3f& across) const;
+	// OverTheNeighbour for an edge (0 to 2) or, for a corner (3 + i), its bend line's edge.
+	bool OverANeighbour(int feature, const Tuple3f& otherCentre, Tuple3f& neighbourNormal) const;
+	// Whether a centre lies beyond edge i, which bends one way, over the face across it on the side
+	// from which it bends, where that face alone is the surface; that face's normal on that side.
+	bool OverTheNeighbour(int edge, const Tuple3f& otherCentre, Tuple3f& neighbourNormal) const;
 	// Whether the point, laid into the face's plane, lies within the box of its flat surface.
 	bool LiesOverTheFlatSurface(const Tuple3f& point) const;
 
@@ -102,6 +118,10 @@ private:
 	// Set when the mesh is baked; a lone triangle bends everywhere.
 	EdgeBend edgeBends[3] = {kBendsFromBoth, kBendsFromBoth, kBendsFromBoth};
 	EdgeBend cornerBends[3] = {kBendsFromBoth, kBendsFromBoth, kBendsFromBoth};
+	// In the plane of the triangle across edge i, away from the edge, square to it; set with the
+	// edge's bend.
+	Tuple3f neighbourDirections[3];
+	BendLine cornerLines[3];
 	bool seamEdges[3] = {};
 	bool seamCorners[3] = {};
 	const AABB* flatSurface = nullptr;

@@ -177,32 +177,38 @@ namespace
 		return piece != nullptr && IsSpherical(SolidOf(*piece)) ? piece : nullptr;
 	}
 
-	// The point of the triangle closest to p, by the Voronoi regions of its corners and edges.
-	Tuple3f ClosestPointOfTriangle(const Tuple3f& p, const Tuple3f& a, const Tuple3f& b, const Tuple3f& c)
+	// The point of the triangle closest to p, by the Voronoi regions of its corners and edges. In
+	// double: the dot products of a long sliver's edges differ in digits a float does not keep, and
+	// a point metres along one would land centimetres off, tilting the direction out of the face.
+	Tuple3f ClosestPointOfTriangle(const Tuple3f& point, const Tuple3f& corner0, const Tuple3f& corner1, const Tuple3f& corner2)
 	{
-		const Tuple3f ab = b - a, ac = c - a, ap = p - a;
-		const float d1 = ab.DotProduct(ap), d2 = ac.DotProduct(ap);
-		if (d1 <= 0.0f && d2 <= 0.0f)
-			return a;
-		const Tuple3f bp = p - b;
-		const float d3 = ab.DotProduct(bp), d4 = ac.DotProduct(bp);
-		if (d3 >= 0.0f && d4 <= d3)
-			return b;
-		const float vc = d1 * d4 - d3 * d2;
-		if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
-			return a + ab * (d1 / (d1 - d3));
-		const Tuple3f cp = p - c;
-		const float d5 = ab.DotProduct(cp), d6 = ac.DotProduct(cp);
-		if (d6 >= 0.0f && d5 <= d6)
-			return c;
-		const float vb = d5 * d2 - d1 * d6;
-		if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
-			return a + ac * (d2 / (d2 - d6));
-		const float va = d3 * d6 - d5 * d4;
-		if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
-			return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-		const float denominator = 1.0f / (va + vb + vc);
-		return a + ab * (vb * denominator) + ac * (vc * denominator);
+		using Exact = Tuple3<double>;
+		const auto exact = [](const Tuple3f& v) { return Exact(v.x, v.y, v.z); };
+		const auto rounded = [](const Exact& v) { return Tuple3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)); };
+		const Exact p = exact(point), a = exact(corner0), b = exact(corner1), c = exact(corner2);
+		const Exact ab = b - a, ac = c - a, ap = p - a;
+		const double d1 = ab.DotProduct(ap), d2 = ac.DotProduct(ap);
+		if (d1 <= 0.0 && d2 <= 0.0)
+			return corner0;
+		const Exact bp = p - b;
+		const double d3 = ab.DotProduct(bp), d4 = ac.DotProduct(bp);
+		if (d3 >= 0.0 && d4 <= d3)
+			return corner1;
+		const double vc = d1 * d4 - d3 * d2;
+		if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0)
+			return rounded(a + ab * (d1 / (d1 - d3)));
+		const Exact cp = p - c;
+		const double d5 = ab.DotProduct(cp), d6 = ac.DotProduct(cp);
+		if (d6 >= 0.0 && d5 <= d6)
+			return corner2;
+		const double vb = d5 * d2 - d1 * d6;
+		if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0)
+			return rounded(a + ac * (d2 / (d2 - d6)));
+		const double va = d3 * d6 - d5 * d4;
+		if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0)
+			return rounded(b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))));
+		const double denominator = 1.0 / (va + vb + vc);
+		return rounded(a + ab * (vb * denominator) + ac * (vc * denominator));
 	}
 
 	bool SphereAgainst(PairTestScratch& scratch, const ConvexGeometry& smaller, const ConvexGeometry& larger,
@@ -289,9 +295,11 @@ bool SphereTriangleCollide(PairTestScratch& scratch, const ConvexGeometry& spher
 		return GjkEpaCollide(scratch, sphere, triangle, direction);
 	const float radius = SolidOf(*round).half[0];
 	const Tuple3f centre = round->GetCentre();
-	direction = centre - ClosestPointOfTriangle(centre, face->Corner(0), face->Corner(1), face->Corner(2));
+	// From the sphere towards the triangle, as the convex pairs' tests point: the contact generation
+	// reads a direction it has to turn round as a least move that went through the face.
+	direction = ClosestPointOfTriangle(centre, face->Corner(0), face->Corner(1), face->Corner(2)) - centre;
 	const bool overlap = direction.LengthSquared() < radius * radius;
 	// A centre in the triangle's plane has no direction of its own: the face normal serves.
-	direction = direction.LengthSquared() < kPairTolerance * kPairTolerance ? face->GetFaceNormal() : direction.Normalize();
+	direction = direction.LengthSquared() < kPairTolerance * kPairTolerance ? -face->GetFaceNormal() : direction.Normalize();
 	return overlap;
 }

@@ -84,12 +84,49 @@ void StaticTriangleMesh::LinkNeighbours()
 		}
 	}
 	GatherFlatSurfaces(edges);
+	const std::vector<TriangleCollider::BendLine> lines = FindBendLines(edges, welded);
 	for (std::uint32_t t = 0; t < triangles.size(); ++t)
 		for (int i = 0; i < 3; ++i)
 		{
 			const Corner& corner = cornerOf[welded[indices[3 * t + i]]];
-			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge);
+			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge, lines[3 * t + i]);
 		}
+}
+
+std::vector<TriangleCollider::BendLine> StaticTriangleMesh::FindBendLines(const std::vector<MeshEdge>& edges,
+	const std::vector<std::uint32_t>& welded) const
+{
+	struct BendAtCorner
+	{
+		std::uint32_t vertex;
+		const AABB* surface;
+		TriangleCollider::BendLine line;
+		auto Key() const { return std::tie(vertex, surface); }
+	};
+	std::vector<BendAtCorner> bends;
+	for (const MeshEdge& edge : edges)
+	{
+		const TriangleCollider& triangle = triangles[edge.triangle];
+		const TriangleCollider::EdgeBend bend = triangle.GetEdgeBend(static_cast<int>(edge.edge));
+		if (bend == TriangleCollider::kBendsFromFront || bend == TriangleCollider::kBendsFromBack)
+			for (const std::uint32_t end : {edge.low, edge.high})
+				bends.push_back({end, triangle.GetFlatSurface(), {&triangle, static_cast<int>(edge.edge)}});
+	}
+	const auto byKey = [](const BendAtCorner& x, const BendAtCorner& y) { return x.Key() < y.Key(); };
+	std::sort(bends.begin(), bends.end(), byKey);
+	std::vector<TriangleCollider::BendLine> lines(3 * triangles.size());
+	for (std::uint32_t t = 0; t < triangles.size(); ++t)
+		for (std::uint32_t i = 0; i < 3; ++i)
+		{
+			const BendAtCorner key{welded[indices[3 * t + i]], triangles[t].GetFlatSurface(), {}};
+			const auto [from, to] = std::equal_range(bends.begin(), bends.end(), key, byKey);
+			const bool alike = from != to && std::all_of(from, to, [&first = from->line](const BendAtCorner& other) {
+				return first.owner->GoesOnAlike(first.edge, *other.line.owner, other.line.edge);
+			});
+			if (alike)
+				lines[3 * t + i] = from->line;
+		}
+	return lines;
 }
 
 // Triangles joined across edges that do not bend, on both sides, make one flat surface: each

@@ -114,6 +114,9 @@ Tuple3f TriangleCollider::SurfaceDirection(const Tuple3f& intoThis, const Tuple3
 		return intoThis;
 	const int feature = FeatureAcross(across);
 	const EdgeBend bends = feature >= 3 ? cornerBends[feature - 3] : edgeBends[feature];
+	Tuple3f neighbourNormal;
+	if (OverANeighbour(feature, otherCentre, neighbourNormal))
+		return neighbourNormal * static_cast<float>(-length);
 	// Where the mesh goes on flat, the other piece is on the side of the plane its centre is on; a
 	// direction nearly along the face, as the way out of a sliver, cannot tell the side by itself.
 	// That holds for a piece over the flat surface: one beside it, as a body over a cliff's top
@@ -133,6 +136,41 @@ Tuple3f TriangleCollider::SurfaceDirection(const Tuple3f& intoThis, const Tuple3
 	if (side != 0.0f && (bends & (side > 0.0f ? kBendsFromFront : kBendsFromBack)) == 0)
 		return normal * static_cast<float>(side > 0.0f ? -length : length);
 	return intoThis;
+}
+
+// A piece whose centre lies beyond an edge that bends one way, over the face across it on the side
+// from which it bends (as a ball over a stair's tread near its nose, seen from the riser below),
+// meets that face: the least move out of this triangle through the edge is the neighbour's to make.
+// With the edge's outward direction e and the neighbour going on at (cos b, sin b) in the plane
+// (e, normal), the neighbour's normal on the front is (-sin b, cos b).
+bool TriangleCollider::OverTheNeighbour(int edge, const Tuple3f& otherCentre, Tuple3f& neighbourNormal) const
+{
+	const EdgeBend bends = edgeBends[edge];
+	if (bends != kBendsFromFront && bends != kBendsFromBack)
+		return false;
+	const Tuple3f& onwards = neighbourDirections[edge];
+	const Tuple3f front = normal * onwards.DotProduct(edgeNormals[edge]) - edgeNormals[edge] * onwards.DotProduct(normal);
+	neighbourNormal = bends == kBendsFromFront ? front : -front;
+	const Tuple3f fromEdge = otherCentre - *corners[edge];
+	return fromEdge.DotProduct(onwards) > 0.0f && fromEdge.DotProduct(neighbourNormal) > 0.0f;
+}
+
+bool TriangleCollider::OverANeighbour(int feature, const Tuple3f& otherCentre, Tuple3f& neighbourNormal) const
+{
+	if (feature < 3)
+		return OverTheNeighbour(feature, otherCentre, neighbourNormal);
+	// Where a border or another bend meets the line, the corner is no point of the line alone.
+	const BendLine& line = cornerLines[feature - 3];
+	return line.owner != nullptr && line.owner->GetEdgeBend(line.edge) == cornerBends[feature - 3] &&
+		line.owner->OverTheNeighbour(line.edge, otherCentre, neighbourNormal);
+}
+
+bool TriangleCollider::GoesOnAlike(int edge, const TriangleCollider& other, int otherEdge) const
+{
+	constexpr float kParallelCosine = 0.9999f;
+	return edgeBends[edge] == other.edgeBends[otherEdge] &&
+		std::fabs(edgeDirections[edge].DotProduct(other.edgeDirections[otherEdge])) >= kParallelCosine &&
+		neighbourDirections[edge].DotProduct(other.neighbourDirections[otherEdge]) >= kParallelCosine;
 }
 
 bool TriangleCollider::LiesOverTheFlatSurface(const Tuple3f& point) const
@@ -172,6 +210,7 @@ void TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
 	const float rise = across.DotProduct(normal);
 	const bool goesOn = across.DotProduct(edgeNormals[edge]) > 0.0f;
 	const float flatSine = static_cast<float>(std::sin(kFlatBendDegrees * kDegreesToRadians));
+	neighbourDirections[edge] = across;
 	seamEdges[edge] = goesOn && std::fabs(rise) <= kSamePlaneSine;
 	if (goesOn && std::fabs(rise) <= flatSine)
 		edgeBends[edge] = kBendsFromNeither;
@@ -179,10 +218,11 @@ void TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
 		edgeBends[edge] = rise < 0.0f ? kBendsFromFront : kBendsFromBack;
 }
 
-void TriangleCollider::SetCorner(int corner, EdgeBend bends, bool flat)
+void TriangleCollider::SetCorner(int corner, EdgeBend bends, bool flat, BendLine line)
 {
 	cornerBends[corner] = bends;
 	seamCorners[corner] = flat;
+	cornerLines[corner] = line;
 }
 
 void TriangleCollider::Bake()
@@ -191,6 +231,7 @@ void TriangleCollider::Bake()
 	std::fill(std::begin(cornerBends), std::end(cornerBends), kBendsFromBoth);
 	std::fill(std::begin(seamEdges), std::end(seamEdges), false);
 	std::fill(std::begin(seamCorners), std::end(seamCorners), false);
+	std::fill(std::begin(cornerLines), std::end(cornerLines), BendLine{});
 	flatSurface = nullptr;
 	const Tuple3f& p0 = *corners[0];
 	const Tuple3f& p1 = *corners[1];

@@ -105,7 +105,7 @@ namespace
 
 	// What slides, lying as it rests on a floor.
 	const test::Lying kSliders[] = {{test::kCrate, false}, {test::kKeg, true}, {test::kKeg, false}, {test::kHutPiece, false},
-		{{"plate", "cube", {2, 0.1f, 2}, 10, 0.6f}, false}};
+		{{"plate", "cube", {2, 0.1f, 2}, 10, 0.6f}, false}, {test::kBomb, false}};
 
 	// How a slide starts: the body turned about the vertical, sliding that way and spinning that
 	// fast about it; set on the floor, or first left to settle into it for that many steps.

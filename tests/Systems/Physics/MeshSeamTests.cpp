@@ -116,7 +116,7 @@ namespace
 
 	// What is thrown, lying as it rests on a floor.
 	const test::Lying kThrownLying[] = {{test::kCrate, false}, {test::kHeldCrate, false}, {test::kKeg, false}, {test::kKeg, true},
-		{test::kScrap, false}, {test::kHutPiece, false}, {test::kHousePiece, false}};
+		{test::kScrap, false}, {test::kHutPiece, false}, {test::kHousePiece, false}, {test::kBomb, false}};
 
 	float LowestPoint(const RigidBody& body)
 	{

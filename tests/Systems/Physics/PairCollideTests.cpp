@@ -317,7 +317,7 @@ namespace
 		for (const auto& c : cases)
 		{
 			ASSERT_TRUE(context.TestPair(Ball(c.centre, 0.6f), triangle)) << c.centre.x;
-			ExpectNear(Along(context.normal, c.normal), c.normal, 1e-5);
+			ExpectNear(context.normal, -c.normal, 1e-5); // from the sphere towards the triangle
 		}
 		EXPECT_FALSE(context.TestPair(Ball({0.5f, 0.7f, 0.5f}, 0.6f), triangle));
 	}

@@ -22,7 +22,8 @@ namespace test
 	inline const Thrown kScrap{"scrap", "cube", {0.5f, 0.5f, 0.5f}, 50, 0.5f};
 	inline const Thrown kHutPiece{"hut piece", "cube", {2, 0.5f, 2}, 10, 0.6f};
 	inline const Thrown kHousePiece{"house piece", "cube", {1.9f, 0.6f, 1.9f}, 50, 0.6f};
-	inline const Thrown kGameShapes[] = {kCrate, kHeldCrate, kKeg, kScrap, kHutPiece, kHousePiece};
+	inline const Thrown kBomb{"bomb", "sphere", {0.5f, 0.5f, 0.5f}, 20, 0.4f};
+	inline const Thrown kGameShapes[] = {kCrate, kHeldCrate, kKeg, kScrap, kHutPiece, kHousePiece, kBomb};
 
 	// A game shape lying as it rests on a floor: a keg on its side rolls and slides as a barrel.
 	struct Lying
