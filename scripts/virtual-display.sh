@@ -11,9 +11,13 @@ tw_virtual_display_signals=(HUP INT QUIT ALRM TERM USR1 USR2)
 # Starts Xvfb with the given server options, waits until it accepts clients and exports DISPLAY and
 # XAUTHORITY naming it. The server is stopped when the shell exits or is interrupted: this sets the
 # EXIT trap and those of tw_virtual_display_signals, so call it in a script or subshell that sets
-# none. Fails, with the server's own words, when it does not come up.
+# none. A display the shell started before is stopped first. Fails, with the server's own words,
+# when it does not come up.
 tw_start_virtual_display() {
   local signal line said="" folder="" server cookie number="" deadline=$((SECONDS + 30))
+  # Nothing would stop it later: the shell keeps the keeper of one display alone, and DISPLAY
+  # names the new one.
+  tw_stop_virtual_display
   # A shell ended by a signal skips its EXIT trap unless the signal is turned into an exit.
   trap tw_stop_virtual_display EXIT
   for signal in "${tw_virtual_display_signals[@]}"; do

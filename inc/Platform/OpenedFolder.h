@@ -54,14 +54,16 @@ public:
 	// own in this folder, which, once written out to the disk, takes a temporary name of the
 	// writer's own ("<name>.<process>-<count>.tmp") and at once replaces the file (or a link in its
 	// place). The new file keeps the permissions and the group of the file it replaces; where the
-	// writer may not give it that group, it is of the writer's group and gives that group nothing.
-	// A new one gets the default. False, with the reason in error, when the file could not be
-	// written; it is untouched then and no temporary file is left.
+	// system refuses the writer that group, it is of the group a new file of the writer's gets (the
+	// folder's group in a folder whose set-group-ID bit is set, else the writer's own), and gives
+	// that group what it gives others. A new one gets the default. False, with the reason in error,
+	// when the file could not be written or given the kept group for another reason; it is
+	// untouched then and no temporary file is left.
 	bool ReplaceFile(const std::string& name, std::string_view contents, std::string& error) const;
 
 	// The calls that carry a replacement to the disk, in the order they are made: a test puts in
 	// its own to see that order, to refuse unnamed files as some file systems and older kernels
-	// do, or to look at a file as it is made.
+	// do, to fail a group change, or to look at a file as it is made.
 	struct DiskCalls
 	{
 		// An unnamed file in the folder, open for writing.
@@ -69,6 +71,8 @@ public:
 		// Where there are none, a new file of that name in the folder, open for writing; a name
 		// already taken is refused (EEXIST).
 		int (*makeNamed)(int folder, const char* name, mode_t mode);
+		// Gives the new file the group of the one it replaces.
+		int (*changeGroup)(int file, gid_t group);
 		int (*flush)(int descriptor);
 		int (*rename)(int fromFolder, const char* from, int toFolder, const char* to);
 	};

@@ -117,6 +117,11 @@ namespace
 		return openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 	}
 
+	int ChangeGroup(int file, gid_t group)
+	{
+		return fchown(file, static_cast<uid_t>(-1), group);
+	}
+
 	// A writer's replacement for a file: an unnamed file in the folder that takes a name only once
 	// written whole, so that a writer killed on the way leaves nothing behind. Where the folder's
 	// file system has no unnamed files, it is made under a temporary name of the writer's own, which
@@ -134,8 +139,8 @@ namespace
 		FileReplacement(const FileReplacement&) = delete;
 		FileReplacement& operator=(const FileReplacement&) = delete;
 
-		// Made with the kept access, exactly, whatever the umask: never more open, even for a moment,
-		// than the file it replaces.
+		// Made never more open, even for a moment and whatever the umask, than the file it replaces;
+		// KeepAccess then gives it that file's access exactly.
 		bool Make(const std::optional<KeptAccess>& kept)
 		{
 			// Born in the writer's group, which need not be the kept one: no group may open it yet.
@@ -148,11 +153,27 @@ namespace
 					return file.Get() >= 0;
 				});
 			if (file.Get() < 0)
-			{
 				temporary.clear();
-				return false;
+			return file.Get() >= 0;
+		}
+
+		// Gives the file the kept group where the writer may, and the kept permissions it may then
+		// have. A writer outside that group is refused it: the file stays in the writer's own group,
+		// to which the kept group permissions would open it, so that group gets what others get.
+		// False, with errno set, when the group could not be given for another reason, or the
+		// permissions could not be set.
+		bool KeepAccess(const KeptAccess& kept) const
+		{
+			struct stat status{};
+			const bool inKeptGroup = fstat(file.Get(), &status) == 0 && status.st_gid == kept.group;
+			mode_t mode = kept.mode;
+			if (!inKeptGroup && OpenedFolder::diskCalls.changeGroup(file.Get(), kept.group) != 0)
+			{
+				if (errno != EPERM)
+					return false;
+				mode = (kept.mode & ~S_IRWXG) | (kept.mode & S_IRWXO) << 3;
 			}
-			return !kept || fchmod(file.Get(), ModeInKeptGroup(*kept)) == 0;
+			return fchmod(file.Get(), mode) == 0;
 		}
 
 		int File() const
@@ -188,18 +209,6 @@ namespace
 		}
 
 	private:
-		// Gives the file the kept group where the writer may, and tells the mode it may then have.
-		// A writer outside that group may not give it: the file stays in the writer's group, to
-		// which the kept group permissions would open it, so it has none.
-		mode_t ModeInKeptGroup(const KeptAccess& kept) const
-		{
-			struct stat status{};
-			const bool inKeptGroup = fstat(file.Get(), &status) == 0 && status.st_gid == kept.group;
-			if (inKeptGroup || fchown(file.Get(), static_cast<uid_t>(-1), kept.group) == 0)
-				return kept.mode;
-			return kept.mode & ~S_IRWXG;
-		}
-
 		int folder;
 		const std::string& name;
 		Descriptor file{-1};
@@ -318,7 +327,7 @@ std::optional<bool> OpenedFolder::LiesIn(const std::string& folderPath, std::str
 	}
 }
 
-OpenedFolder::DiskCalls OpenedFolder::diskCalls{MakeUnnamedFile, MakeNamedFile, fsync, renameat};
+OpenedFolder::DiskCalls OpenedFolder::diskCalls{MakeUnnamedFile, MakeNamedFile, ChangeGroup, fsync, renameat};
 
 bool OpenedFolder::ReplaceFile(const std::string& name, std::string_view contents, std::string& failure) const
 {
@@ -328,9 +337,15 @@ bool OpenedFolder::ReplaceFile(const std::string& name, std::string_view content
 		return false;
 	}
 	FileReplacement replacement(descriptor, name);
-	if (!replacement.Make(AccessToKeep(descriptor, name)))
+	const std::optional<KeptAccess> kept = AccessToKeep(descriptor, name);
+	if (!replacement.Make(kept))
 	{
 		failure = "cannot create the new '" + path + name + "': " + SystemError();
+		return false;
+	}
+	if (kept && !replacement.KeepAccess(*kept))
+	{
+		failure = "cannot give the new '" + path + name + "' the group " + std::to_string(kept->group) + " and the permissions of the old: " + SystemError();
 		return false;
 	}
 	// The contents reach the disk before the file takes the name: renamed first, a power cut could

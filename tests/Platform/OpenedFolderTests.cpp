@@ -270,39 +270,84 @@ namespace
 	}
 
 	// A writer outside the group of the file it replaces may not give its file that group: the file
-	// is of the writer's own group then, which the kept group permissions would let in.
-	TEST(OpenedFolder, AReplacedFileWhoseGroupTheWriterMayNotGiveGivesItsGroupNothing)
+	// is of the writer's own group then, which the kept group permissions would let in, and which
+	// gets no more than everyone else.
+	TEST(OpenedFolder, AReplacedFileWhoseGroupTheWriterMayNotGiveGivesItsGroupWhatOthersGet)
 	{
 		if (geteuid() != 0)
 			GTEST_SKIP() << "only root can make a file of a group its writer is not in";
 		constexpr uid_t kWriter = 65534;
 		constexpr gid_t kWritersGroup = 65534;
 		constexpr gid_t kFilesGroup = 4242;
-		const test::TempFolder root;
-		const std::string settings = root.Path() + "settings";
-		root.WriteFile("settings", "volume 3");
-		ASSERT_EQ(chown(settings.c_str(), 0, kFilesGroup), 0);
-		ASSERT_EQ(chmod(settings.c_str(), 0640), 0);
-		ASSERT_EQ(chmod(root.Path().c_str(), 0777), 0);
-		const OpenedFolder folder(root.Path());
-		const std::string style = GTEST_FLAG_GET(death_test_style);
-		// Forked as it is, so that the writer writes into this test's folder.
-		GTEST_FLAG_SET(death_test_style, "fast");
-		EXPECT_EXIT(
-			{
-				std::string failure;
-				if (setgroups(0, nullptr) != 0 || setgid(kWritersGroup) != 0 || setuid(kWriter) != 0)
-					failure = std::string("cannot become another user: ") + std::strerror(errno);
-				else if (folder.ReplaceFile("settings", "volume 7", failure))
-					_exit(0);
-				std::fputs(failure.c_str(), stderr);
-				_exit(1);
-			},
-			::testing::ExitedWithCode(0), "");
-		GTEST_FLAG_SET(death_test_style, style);
-		EXPECT_EQ(root.ReadFile("settings"), "volume 7");
-		EXPECT_EQ(GroupOf(settings), kWritersGroup);
-		EXPECT_EQ(PermissionsOf(settings), 0600u);
+		const struct
+		{
+			mode_t kept;
+			mode_t replaced;
+		} rows[] = {{0640, 0600}, {0664, 0644}};
+		for (const auto& row : rows)
+		{
+			SCOPED_TRACE(::testing::Message() << std::oct << row.kept);
+			const test::TempFolder root;
+			const std::string settings = root.Path() + "settings";
+			root.WriteFile("settings", "volume 3");
+			ASSERT_EQ(chown(settings.c_str(), 0, kFilesGroup), 0);
+			ASSERT_EQ(chmod(settings.c_str(), row.kept), 0);
+			ASSERT_EQ(chmod(root.Path().c_str(), 0777), 0);
+			const OpenedFolder folder(root.Path());
+			const std::string style = GTEST_FLAG_GET(death_test_style);
+			// Forked as it is, so that the writer writes into this test's folder.
+			GTEST_FLAG_SET(death_test_style, "fast");
+			EXPECT_EXIT(
+				{
+					std::string failure;
+					if (setgroups(0, nullptr) != 0 || setgid(kWritersGroup) != 0 || setuid(kWriter) != 0)
+						failure = std::string("cannot become another user: ") + std::strerror(errno);
+					else if (folder.ReplaceFile("settings", "volume 7", failure))
+						_exit(0);
+					std::fputs(failure.c_str(), stderr);
+					_exit(1);
+				},
+				::testing::ExitedWithCode(0), "");
+			GTEST_FLAG_SET(death_test_style, style);
+			EXPECT_EQ(root.ReadFile("settings"), "volume 7");
+			EXPECT_EQ(GroupOf(settings), kWritersGroup);
+			EXPECT_EQ(PermissionsOf(settings), row.replaced);
+		}
+	}
+
+	int changeGroupFailure = 0;
+
+	int FailChangeGroup(int, gid_t)
+	{
+		errno = changeGroupFailure;
+		return -1;
+	}
+
+	// Only a refusal leaves the file in the writer's group: a group that could not be given for
+	// another reason fails the save, which leaves the file as it was and nothing beside it.
+	TEST(OpenedFolder, AReplaceFailsWhereTheGroupCannotBeGivenForAnotherReasonThanARefusal)
+	{
+		const std::optional<gid_t> group = AnotherGroupOfTheWriter();
+		if (!group)
+			GTEST_SKIP() << "the writer belongs to no group but its own: it can make no file of another group";
+		for (const int error : {EIO, EINVAL})
+		{
+			SCOPED_TRACE(std::strerror(error));
+			const test::TempFolder root;
+			const std::string settings = root.Path() + "settings";
+			root.WriteFile("settings", "volume 3");
+			ASSERT_EQ(chown(settings.c_str(), static_cast<uid_t>(-1), *group), 0);
+			ASSERT_EQ(chmod(settings.c_str(), 0664), 0);
+			const SystemDiskCalls system;
+			OpenedFolder::diskCalls.changeGroup = FailChangeGroup;
+			changeGroupFailure = error;
+			std::string failure;
+			EXPECT_FALSE(OpenedFolder(root.Path()).ReplaceFile("settings", "volume 7", failure));
+			EXPECT_EQ(failure, "cannot give the new '" + settings + "' the group " + std::to_string(*group) + " and the permissions of the old: " + std::strerror(error));
+			EXPECT_EQ(root.ReadFile("settings"), "volume 3");
+			EXPECT_EQ(PermissionsOf(settings), 0664u);
+			EXPECT_THAT(EntriesOf(root.Path()), ::testing::ElementsAre("settings"));
+		}
 	}
 
 	// A game killed while it writes its configuration back leaves the file as it was and nothing

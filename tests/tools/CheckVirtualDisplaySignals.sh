@@ -4,7 +4,9 @@
 # answers, the script ends once the game has, with the game's status, and the display stops after
 # it, its folder gone. A signal, KILL among them, that comes while the display starts ends the
 # script before the game and leaves nothing of the display either. The display's cookie is never
-# on xauth's command line. Arguments: the virtual-display script, a scratch folder (emptied first).
+# on xauth's command line. A shell that starts a second display has stopped the first, and a stop
+# returns once the server has gone, even one that misses the first TERM. Arguments: the
+# virtual-display script, a scratch folder (emptied first).
 set -euo pipefail
 helper="$1" work="$2"
 rm -rf "$work"
@@ -54,7 +56,18 @@ echo "$$ $(answers)" >"$record.started"
 [ $# -gt 0 ] || exec sleep infinity
 while :; do sleep 0.1; done
 EOF
-chmod +x "$work"/bin/* "$work/game"
+# A stand-in for the server that misses the first TERM, as the server does when one comes just
+# before it waits for its clients; it says a display number at once and its process id in its case's
+# folder.
+mkdir -p "$work/deaf"
+cat >"$work/deaf/Xvfb" <<'EOF'
+#!/usr/bin/env bash
+trap 'trap - TERM' TERM
+echo $$ >"$case_folder/server"
+echo 99 >&3
+while :; do sleep 0.05; done
+EOF
+chmod +x "$work"/bin/* "$work/game" "$work/deaf/Xvfb"
 
 # Waits, at most a minute, for the condition, looking every so many seconds (default 0.05); a busy
 # machine is slow, never that slow.
@@ -159,6 +172,50 @@ signal_the_start() {
   display_gone
 }
 
+# Runs the commands in a shell that has sourced the script, the folder given first on PATH; once
+# the shell has ended, what it said must be the expected line alone.
+run_shell() {
+  local path="$1" commands="$2" expected="$3" shell said
+  mkdir -p "$case_folder/tmp"
+  (
+    unset DISPLAY
+    export PATH="$path:$PATH" TMPDIR="$case_folder/tmp" case_folder="$case_folder"
+    exec bash -c 'source "$1"; eval "$2"' _ "$helper" "$commands"
+  ) >"$case_folder/out" 2>&1 &
+  shell=$!
+  if ! wait_for "! running $shell"; then
+    fail "the shell was still running a minute on"
+    kill -s KILL "$shell" 2>/dev/null || true
+  fi
+  wait "$shell" 2>/dev/null || true
+  said=$(cat "$case_folder/out")
+  [ "$said" == "$expected" ] || fail "the shell said: $said"
+}
+
+# The display started again in one shell: the first has stopped, its folder gone, once the second
+# answers.
+start_twice() {
+  run_shell "$work/bin" 'tw_start_virtual_display
+    first=$(dirname "$XAUTHORITY")
+    tw_start_virtual_display
+    [ ! -e "$first" ] || echo "the first display is still there"
+    xdpyinfo >/dev/null 2>&1 || echo "the second display does not answer"
+    echo started twice' "started twice"
+  display_gone
+}
+
+# The shell stops its display: when the stop returns, the server, which missed the first TERM, has
+# gone, and the display's folder with it.
+stop_a_deaf_server() {
+  run_shell "$work/deaf" 'tw_start_virtual_display
+    tw_stop_virtual_display
+    ! kill -0 "$(cat "$case_folder/server")" 2>/dev/null || echo "the server was still running"
+    ls -A "$TMPDIR"
+    echo stopped' "stopped"
+  [ ! -s "$case_folder/server" ] || kill -s KILL "$(cat "$case_folder/server")" 2>/dev/null || true
+  display_gone
+}
+
 signals=(TERM INT HUP QUIT USR1 USR2 ALRM)
 # Each signal, and KILL, sent to the script alone once the game has started and at three moments of
 # the display's start; then INT to the script's whole process group, as Ctrl+C sends it. A game that
@@ -169,7 +226,7 @@ for signal in KILL "${signals[@]}"; do
   cases+=("$signal" "$signal once the display's folder is made" "$signal once its server is spawned" \
     "$signal once its server is spawned, held until the script has ended")
 done
-cases+=("INT to the group")
+cases+=("INT to the group" "started twice in one shell" "stopped, the server missing the first TERM")
 for run in 1 2 3 4 5 6; do
   cases+=("INT to the group, the game dying at once, run $run")
 done
@@ -178,6 +235,8 @@ for sent in "${cases[@]}"; do
   signal=${sent%% *} case_folder=$(folder_of "$sent")
   mkdir -p "$case_folder"
   case "$sent" in
+    "started twice"*) start_twice ;;
+    "stopped, the server missing"*) stop_a_deaf_server ;;
     *folder*) signal_the_start mktemp ;;
     *held*) signal_the_start Xvfb "until the script has ended" ;;
     *spawned*) signal_the_start Xvfb ;;

@@ -6,14 +6,30 @@
 # text defines as "() <name> <where>".
 
 # Words that run the next word as a command, after their options.
-tw_runners=" exec command env setsid nice sudo xargs timeout xvfb-run "
+tw_runners=" exec command env setsid nice sudo xargs timeout taskset xvfb-run "
+# Each runner's options that take the next word as their value.
+declare -gA tw_runner_valued_options=(
+  [exec]=" -a "
+  [env]=" -u --unset -C --chdir "
+  [nice]=" -n --adjustment "
+  [sudo]=" -u --user -g --group -C --close-from -D --chdir -h --host -p --prompt -r --role -t --type
+    -U --other-user -T --command-timeout "
+  [xargs]=" -a --arg-file -d --delimiter -E -I -L --max-lines -n --max-args -P --max-procs -s
+    --max-chars --process-slot-var "
+  [timeout]=" -k --kill-after -s --signal "
+  [xvfb-run]=" -e --error-file -f --auth-file -n --server-num -p --xauth-protocol -s --server-args
+    -w --wait "
+)
+# The words between a runner's options and the program it runs: timeout's duration, taskset's CPU
+# mask or list.
+declare -gA tw_runner_operands=([timeout]=1 [taskset]=1)
 # Words that start a command without being one.
 tw_keywords=" if then else elif fi do done while until ! { } time "
 
 # The programs the shell text runs, each printed with the label.
 tw_programs_in_shell() {
   local text="$1" label="$2"
-  local -a kinds=() words=()
+  local -a kinds=() words=() here_documents=()
   tw_shell_tokens "$text" "$label"
   tw_shell_command_words "$label"
 }
@@ -24,7 +40,7 @@ tw_programs_in_shell() {
 # Substitutions are read at once, as text of their own.
 tw_shell_tokens() {
   local text="$1" label="$2" i=0 n=${#1} c next word="" quoted=0 inside end found
-  local delimiter="" delimiter_quoted=0 awaiting_delimiter=0
+  local delimiter="" delimiter_quoted=0 awaiting_delimiter=0 delimiter_at
   while [ "$i" -lt "$n" ]; do
     c=${text:i:1} next=${text:i+1:1}
     case "$c" in
@@ -70,7 +86,7 @@ tw_shell_tokens() {
           if [ "${text:i:3}" == "<<<" ]; then
             i=$((i + 3))
           elif [ "${text:i:2}" == "<<" ]; then
-            awaiting_delimiter=1 i=$((i + 2))
+            awaiting_delimiter=1 delimiter_at=${#words[@]} i=$((i + 2))
             [ "${text:i:1}" != "-" ] || i=$((i + 1))
           else
             i=$((i + 1))
@@ -123,7 +139,7 @@ tw_operator() {
 
 # Reads the substitutions in words.
 tw_substitutions_in() {
-  local -a kinds=() words=()
+  local -a kinds=() words=() here_documents=()
   tw_shell_tokens "$1" "$label"
 }
 
@@ -144,7 +160,8 @@ tw_end_word() {
 }
 
 # A here-document starts at i and ends at the line that holds only its delimiter. A script that a
-# here-document writes (its first line a #!) is read too, as the shell that runs it will.
+# here-document writes (its first line a #!) is read too, as the shell that runs it will; any other
+# is kept in here_documents, by its redirection's token, for the command it is given to.
 tw_here_document() {
   local body="" line
   while [ "$i" -lt "$n" ]; do
@@ -154,12 +171,14 @@ tw_here_document() {
     [ "${line#"${line%%[!$'\t']*}"}" != "$delimiter" ] || break
     body+=$line$'\n'
   done
+  if [ "$delimiter_quoted" -eq 0 ]; then
+    body=${body//\\\$/\$}
+    body=${body//\\\`/\`}
+  fi
   if [[ "$body" == "#!"* ]]; then
-    if [ "$delimiter_quoted" -eq 0 ]; then
-      body=${body//\\\$/\$}
-      body=${body//\\\`/\`}
-    fi
     tw_programs_in_shell "$body" "$label"
+  else
+    here_documents[delimiter_at]=$body
   fi
   delimiter=""
 }
@@ -250,11 +269,15 @@ tw_find() {
 }
 
 # Prints the words that run as commands: the first word of each command past assignments,
-# redirections and keywords, the word after a runner (exec, env ...) and its options, and the
-# commands of a script given to `bash -c`, `sh -c` or trap. The words of [[ ]], of a for list and
-# of case patterns run nothing. A function's definition is printed as "() <name> <label>".
+# redirections and keywords, the word after a runner (exec, env ...) and its arguments, and the
+# commands of a script given to `bash -c`, `sh -c` or trap, or to a shell as a here-document. The
+# words of [[ ]], of a for list and of case patterns run nothing. A function's definition is
+# printed as "() <name> <label>".
 tw_shell_command_words() {
-  local label="$1" k count=${#kinds[@]} at_command=1 after_runner=0 mode="" case_depth=0 word kind
+  local label="$1" k count=${#kinds[@]} at_command=1 mode="" case_depth=0 word kind
+  # The runner whose arguments are being read, whether the next word is an option's value, whether
+  # its options have ended, and how many operands remain before the program.
+  local runner="" runner_value=0 runner_options_ended=0 runner_operands=0
   for ((k = 0; k < count; k++)); do
     word=${words[k]} kind=${kinds[k]}
     case "$mode:$kind" in
@@ -269,22 +292,19 @@ tw_shell_command_words() {
           mode="" case_depth=$((case_depth - 1))
         fi ;;
       :o)
-        at_command=1 after_runner=0
+        at_command=1 runner=""
         [[ "$case_depth" -eq 0 || ! "$word" =~ ^\;(\;|\&|\;\&)$ ]] || mode=pattern ;;
       # A redirection's target.
       :r) k=$((k + 1)) ;;
-      :w | :q) [ "$at_command" -eq 0 ] && [ "$after_runner" -eq 0 ] || tw_command_word ;;
+      :w | :q) [ "$at_command" -eq 0 ] && [ -z "$runner" ] || tw_command_word ;;
     esac
   done
 }
 
 # The word at k, where a command may start.
 tw_command_word() {
+  [ -z "$runner" ] || ! tw_runner_argument || return 0
   [[ ! "$word" =~ ^[A-Za-z_][A-Za-z0-9_]*(\[.*\])?\+?= ]] || return 0
-  if [ "$after_runner" -eq 1 ] && [[ "$word" == -* || "$word" =~ ^[0-9]+$ || "$word" == '$'* ]]; then
-    return
-  fi
-  after_runner=0
   [[ "$kind" == q || "$tw_keywords" != *" $word "* ]] || return 0
   at_command=0
   case "$kind$word" in
@@ -304,7 +324,7 @@ tw_command_word() {
       fi
       echo "$word $label"
       if [[ "$tw_runners" == *" $word "* ]]; then
-        after_runner=1
+        runner=$word runner_value=0 runner_options_ended=0 runner_operands=${tw_runner_operands[$word]:-0}
       elif [[ "$word" == bash || "$word" == sh || "$word" == trap ]]; then
         tw_script_argument
       fi ;;
@@ -312,18 +332,73 @@ tw_command_word() {
   return 0
 }
 
-# The script that `bash -c` or `sh -c` is given, or trap's command, read as a script of its own.
+# Whether the word at k is one of the runner's own arguments (an option, its value, an assignment,
+# a duration or CPU mask) rather than the program it runs. A runner that runs nothing (taskset
+# given a process) takes the rest of its command. env -S splits its value into env's words.
+tw_runner_argument() {
+  if [ "$runner_value" -eq 1 ]; then
+    runner_value=0
+  elif [ "$runner_options_ended" -eq 0 ] && [ "$word" == -- ]; then
+    runner_options_ended=1
+  elif [ "$runner_options_ended" -eq 0 ] && [[ "$word" == -* ]]; then
+    if [[ "$runner" == taskset && ("$word" == --pid || "$word" =~ ^-[^-]*p) ]]; then
+      runner=""
+    elif [[ "$runner" == env && ("$word" == -S* || "$word" == --split-string*) ]]; then
+      tw_split_string
+    elif [[ "${tw_runner_valued_options[$runner]:-}" == *[[:space:]]"$word"[[:space:]]* ]]; then
+      runner_value=1
+    fi
+  elif [[ "$word" =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; then
+    :
+  elif [ "$runner_operands" -gt 0 ]; then
+    runner_operands=$((runner_operands - 1))
+  elif [[ ! "$word" =~ ^[0-9]+$ && "$word" != '$'* ]]; then
+    runner=""
+    return 1
+  fi
+  return 0
+}
+
+# env -S (or --split-string) at k: its value, in the word or the next, is read as env's own words,
+# which name the program. The rest of the command is that program's arguments.
+tw_split_string() {
+  local value
+  case "$word" in
+    -S | --split-string) value=${words[k + 1]:-} k=$((k + 1)) ;;
+    -S*) value=${word#-S} ;;
+    *) value=${word#--split-string=} ;;
+  esac
+  tw_programs_in_shell "env $value" "$label"
+  runner=""
+}
+
+# The script that `bash -c` or `sh -c` is given, or trap's command, read as a script of its own; or
+# the here-document a shell given no script reads its commands from.
 tw_script_argument() {
-  local j=$((k + 1))
+  local j=$((k + 1)) script_named=0
   if [ "$word" != trap ]; then
     while [ "$j" -lt "$count" ] && [[ "${kinds[j]}" == [wq] ]] && [ "${words[j]}" != "-c" ]; do
+      [[ "${words[j]}" == [-+]* ]] || script_named=1
       j=$((j + 1))
     done
+    if [ "${words[j]:-}" != "-c" ]; then
+      [ "$script_named" -eq 1 ] || tw_script_on_input "$j"
+      return
+    fi
     j=$((j + 1))
   fi
   if [ "$j" -lt "$count" ] && [[ "${kinds[j]}" == [wq] ]] && [ "${words[j]}" != "-" ]; then
     tw_programs_in_shell "${words[j]}" "$label"
   fi
+}
+
+# A here-document given, from j on, to the shell at k, which has no script: its commands.
+tw_script_on_input() {
+  local j=$1
+  while [ "$j" -lt "$count" ] && [ "${kinds[j]}" == r ]; do
+    [ -z "${here_documents[j]:-}" ] || tw_programs_in_shell "${here_documents[j]}" "$label"
+    j=$((j + 2))
+  done
 }
 
 # The programs a CMake script runs: the word after COMMAND, and the commands of the shell scripts

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,17 @@ namespace test
 		bool Start() override
 		{
 			Physics& physics = *Physics::Instance();
+			auto& pool = physics.GetResolution().bodyPool;
+			body = pool.Insert(RigidBody());
+			// Thrown, so that a test adding more bodies than the pool holds fails saying so rather
+			// than crashing on the missing body.
+			if (body == nullptr)
+				throw std::length_error("body pool full: " + std::to_string(pool.Capacity()) + " bodies");
 			const unsigned id = owner->GetId();
 			owner->RegisterHandler<SceneBody>("Collision", &SceneBody::OnCollision);
 			owner->RegisterHandler<SceneBody>("CollisionEnd", &SceneBody::OnCollisionEnd);
 			auto* transform = owner->GetComponent<Transform>();
 			Collider* collider = Active();
-			body = physics.GetResolution().bodyPool.Insert(RigidBody());
 			body->ownerId = id;
 			body->transform = transform;
 			body->collider = collider;
