@@ -157,6 +157,7 @@ private:
 	{
 		float share;
 		CastStop stop;
+		const ConvexGeometry* piece;
 	};
 	std::vector<Touch> touches;
 	std::vector<AABBTree::LeafNode*> treeHits;

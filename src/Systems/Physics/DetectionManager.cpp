@@ -9,9 +9,11 @@
 #include "Systems/Physics/ShapeCast.h"
 #include "Systems/Physics/StaticTriangleMesh.h"
 #include "Systems/Physics/TransgressionManager.h"
+#include "Systems/Physics/TriangleCollider.h"
 #include "Utilities/HashMap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -53,6 +55,27 @@ namespace
 		if (hitBody != nullptr)
 			*hitBody = const_cast<RigidBody*>(static_cast<const Collider*>(hit)->GetBody());
 		return t;
+	}
+
+	// Whether two static pieces are of one surface facing against the direction: their faces that
+	// way in one plane, to within the cast's skin, and the two joined, a triangle to one of its
+	// mesh's flat surface, any other piece to one whose box meets its own.
+	bool OnOneSurface(const ConvexGeometry& a, const ConvexGeometry& b, const Tuple3f& into)
+	{
+		const float planeA = a.Support(-into).DotProduct(into), planeB = b.Support(-into).DotProduct(into);
+		if (!(std::fabs(planeA - planeB) <= ShapeCast::kSkin))
+			return false;
+		if (a.geometryKind == kGeometryTriangle && b.geometryKind == kGeometryTriangle)
+		{
+			const AABB* surface = static_cast<const TriangleCollider&>(a).GetFlatSurface();
+			if (surface != nullptr)
+				return a.owner == b.owner && surface == static_cast<const TriangleCollider&>(b).GetFlatSurface();
+		}
+		static const Tuple3f kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+		return std::all_of(std::begin(kAxes), std::end(kAxes), [&a, &b](const Tuple3f& axis) {
+			const Extent ofA = Extent::Of(a, axis), ofB = Extent::Of(b, axis);
+			return ofA.low <= ofB.high + ShapeCast::kSkin && ofB.low <= ofA.high + ShapeCast::kSkin;
+		});
 	}
 
 	bool SpheresTouch(float radiusA, const Tuple3f& centreA, float radiusB, const Tuple3f& centreB)
@@ -448,21 +471,25 @@ float DetectionManager::CastStatic(const Collider& moving, const Quaternion& ori
 				const float touch =
 					ShapeCast::FirstTouch(queryWork, *moving.GetGeometry(i), orientation, step, *piece, iterations, &pieceStop);
 				if (touch < ShapeCast::kFree || pieceStop.touchedAtStart)
-					touches.push_back({touch, pieceStop});
+					touches.push_back({touch, pieceStop, piece});
 			}
 	}
-	// A floor of many triangles or boxes is one surface: a piece of it met lying the same way as
-	// one the body was already in where the step started is more of that surface, which the body
-	// slides along as over one face, not an obstacle that ends its step at the seam.
+	// A floor of many triangles or boxes is one surface: a piece of it that the body meets, or
+	// touches where the step starts without the step leading into it, lying the same way as one
+	// the body was already in, is more of that surface, which the body slides along as over one
+	// face, not an obstacle that ends its step at a seam. A floor a little lower is another.
 	const float sameWay = Physics::Settings().epaToleranceCos;
-	const auto alreadyIn = [this, sameWay](const CastStop& met) {
-		return !met.touchedAtStart && std::any_of(touches.begin(), touches.end(), [&met, sameWay](const Touch& other) {
-			return other.stop.touchedAtStart && other.stop.touchedInto.DotProduct(met.touchedInto) > sameWay;
+	const auto alreadyIn = [this, sameWay](const Touch& met) {
+		if (met.stop.touchedAtStart && met.stop.pressedInto != Tuple3f())
+			return false;
+		return std::any_of(touches.begin(), touches.end(), [&met, sameWay](const Touch& other) {
+			return &other != &met && other.stop.touchedAtStart && other.stop.touchedInto.DotProduct(met.stop.touchedInto) > sameWay &&
+				OnOneSurface(*other.piece, *met.piece, other.stop.touchedInto);
 		});
 	};
 	float first = ShapeCast::kFree;
 	for (const Touch& touch : touches)
-		if (touch.share < first && !alreadyIn(touch.stop))
+		if (touch.share < first && !alreadyIn(touch))
 		{
 			first = touch.share;
 			if (stop != nullptr)

@@ -1,4 +1,5 @@
 #include "Systems/Physics/PhysicsScene.h"
+#include "Systems/Physics/ShapeCast.h"
 
 #include <gtest/gtest.h>
 
@@ -96,5 +97,85 @@ namespace
 		scene.LoadLevel();
 		scene.Step(3);
 		EXPECT_EQ(scene.physics->GetTransgression().GetAwakeManifolds().size(), 2u);
+	}
+
+	// A floor at y = 0 for x < 0 and, for a drop, a second one that much lower beyond it with the
+	// riser between: 1 m quads of a collision mesh, or two static boxes.
+	void AddStepDown(PhysicsScene& scene, float drop, bool ofBoxes)
+	{
+		if (ofBoxes)
+		{
+			test::BodyShape shape;
+			shape.isStatic = true;
+			shape.scale = Tuple3f(10, 1, 10);
+			scene.Add(shape, Tuple3f(-5, -0.5f, 0));
+			scene.Add(shape, Tuple3f(5, -0.5f - drop, 0));
+			return;
+		}
+		CollisionMeshFile::Mesh mesh;
+		const auto addQuad = [&mesh](const Tuple3f& a, const Tuple3f& b, const Tuple3f& c, const Tuple3f& d) {
+			const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+			mesh.vertices.insert(mesh.vertices.end(), {a, b, c, d});
+			for (const std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+				mesh.indices.push_back(first + corner);
+		};
+		for (float x = -10; x < 10; ++x)
+			for (float z = -5; z < 5; ++z)
+			{
+				const float y = x < 0 ? 0.0f : -drop;
+				addQuad({x, y, z}, {x + 1, y, z}, {x + 1, y, z + 1}, {x, y, z + 1});
+			}
+		if (drop > 0.0f)
+			for (float z = -5; z < 5; ++z)
+				addQuad({0, 0, z}, {0, -drop, z}, {0, -drop, z + 1}, {0, 0, z + 1});
+		scene.AddMesh(std::move(mesh));
+	}
+
+	// The share of its step a crate sunk into the upper floor may take before the floors stop it.
+	float CastCrate(float drop, bool ofBoxes, float sunk, float centreX, const Tuple3f& step)
+	{
+		PhysicsScene scene;
+		AddStepDown(scene, drop, ofBoxes);
+		RigidBody& crate = scene.AddBox(Tuple3f(centreX, 0.5f - sunk, 0));
+		scene.LoadLevel();
+		CastStop stop;
+		return scene.physics->GetDetection().CastStatic(*crate.collider, crate.orientation, step, &stop);
+	}
+
+	// One floor of many pieces is one surface: a crate in it, as deep as contacts leave one or as a
+	// spawn sets one, its sides between seams or on them, slides along it past every seam.
+	TEST(DetectionManager, ACastAlongTheFloorItStartsInIsNotStoppedAtItsSeams)
+	{
+		for (const bool ofBoxes : {false, true})
+			for (const float sunk : {0.02f, 0.05f, 0.1f, 0.2f, 0.4f})
+				for (const float x : {-5.3f, -5.5f})
+					for (const Tuple3f& step : {Tuple3f(3, 0, 0), Tuple3f(0, 0, 3), Tuple3f(2.2f, 0, -1.7f)})
+						EXPECT_EQ(CastCrate(0, ofBoxes, sunk, x, step), ShapeCast::kFree)
+							<< (ofBoxes ? "boxes" : "mesh") << ", " << sunk << " deep at x " << x << ", along " << step.x << ", " << step.z;
+	}
+
+	// A lower floor facing the same way is another surface: a crate in the upper one carried down
+	// over the lower one is stopped by it, not let through as if it were more of the first.
+	TEST(DetectionManager, ACastFromOneFloorIsStoppedByAParallelFloorBelowIt)
+	{
+		int passed = 0, casts = 0;
+		for (const bool ofBoxes : {false, true})
+			for (const float drop : {0.2f, 0.4f})
+				for (const float sunk : {0.03f, 0.06f, 0.09f, 0.12f})
+					for (const Tuple3f& step : {Tuple3f(1.5f, -0.8f, 0), Tuple3f(2, -1, 0.5f), Tuple3f(2.5f, -1, 0), Tuple3f(3, -1.2f, -0.5f),
+							 Tuple3f(2, -1.5f, 0), Tuple3f(3, -1.5f, 0)})
+					{
+						++casts;
+						const float share = CastCrate(drop, ofBoxes, sunk, -0.6f, step);
+						// Its lowest point where the cast ends it.
+						const float lowest = -sunk + share * step.y;
+						if (lowest < -drop - 2 * ShapeCast::kSkin)
+						{
+							++passed;
+							ADD_FAILURE() << (ofBoxes ? "boxes" : "mesh") << ", " << drop << " m lower, " << sunk << " deep, step " << step.x
+										  << ", " << step.y << ": ends " << -drop - lowest << " into the lower floor";
+						}
+					}
+		EXPECT_EQ(passed, 0) << "of " << casts << " casts";
 	}
 }
