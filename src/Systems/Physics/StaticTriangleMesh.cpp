@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -13,24 +15,146 @@ namespace
 	// Corners nearer than this are one corner of the surface: a mesh exported with a vertex per
 	// triangle corner has its copies of a corner a rounding apart.
 	constexpr double kWeldSpacing = 1e-4;
+	// Far from the origin a rounding is a float step, which outgrows kWeldSpacing from about 1 km:
+	// there copies of a corner are welded as far apart as this many steps of the largest coordinate.
+	constexpr double kWeldFloatSteps = 4.0;
 
-	// For each vertex, the lowest-numbered vertex at its place.
-	std::vector<std::uint32_t> WeldedVertices(const std::vector<Tuple3f>& vertices)
+	bool HasFiniteCoordinates(const Tuple3f& v)
 	{
-		using Cell = std::array<long long, 3>;
-		std::vector<std::pair<Cell, std::uint32_t>> cells;
-		cells.reserve(vertices.size());
-		for (std::uint32_t i = 0; i < vertices.size(); ++i)
-		{
-			const Tuple3f& v = vertices[i];
-			cells.push_back({{std::llround(v.x / kWeldSpacing), std::llround(v.y / kWeldSpacing), std::llround(v.z / kWeldSpacing)}, i});
-		}
-		std::sort(cells.begin(), cells.end());
-		std::vector<std::uint32_t> welded(vertices.size());
-		for (std::size_t i = 0; i < cells.size(); ++i)
-			welded[cells[i].second] = i > 0 && cells[i].first == cells[i - 1].first ? welded[cells[i - 1].second] : cells[i].second;
-		return welded;
+		return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 	}
+
+	double WeldSpacingFor(const std::vector<Tuple3f>& vertices)
+	{
+		float largest = 0.0f;
+		for (const Tuple3f& v : vertices)
+			if (HasFiniteCoordinates(v))
+				largest = std::max({largest, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+		const double floatStep = std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest;
+		return std::max(kWeldSpacing, kWeldFloatSteps * floatStep);
+	}
+
+	// For each vertex, the lowest-numbered vertex of its weld: corners whose coordinates each differ
+	// by less than the spacing are welded, and so on along chains of such corners. Vertices are
+	// filed into cubic cells as wide as the spacing, so a corner's partners lie in its own cell or
+	// the 26 around it; each pair of neighbouring cells is looked at once. A vertex that is not
+	// finite stays apart.
+	class CornerWeld
+	{
+	public:
+		explicit CornerWeld(const std::vector<Tuple3f>& vertices) : vertices(vertices), spacing(WeldSpacingFor(vertices))
+		{
+			welded.resize(vertices.size());
+			for (std::uint32_t i = 0; i < vertices.size(); ++i)
+				welded[i] = i;
+		}
+
+		std::vector<std::uint32_t> Weld()
+		{
+			FileIntoCells();
+			for (std::size_t cell = 0; cell + 1 < cellStarts.size(); ++cell)
+			{
+				for (std::size_t i = cellStarts[cell] + 1; i < cellStarts[cell + 1]; ++i)
+					Join(filed[cellStarts[cell]].vertex, filed[i].vertex);
+				WeldWithNeighbours(cell);
+			}
+			for (std::uint32_t i = 0; i < welded.size(); ++i)
+				welded[i] = Root(i);
+			return std::move(welded);
+		}
+
+	private:
+		using Cell = std::array<std::int64_t, 3>;
+		struct Filed
+		{
+			Cell cell;
+			std::uint32_t vertex;
+		};
+		// The neighbouring cells after a cell in sorted order lie in five columns along z: the next
+		// cell up its own column, and z - 1 to z + 1 in the columns one y or one x on.
+		struct Column
+		{
+			std::int64_t dx, dy, lowDz;
+		};
+		static constexpr Column kLaterColumns[] = {{0, 0, 1}, {0, 1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}};
+
+		void FileIntoCells()
+		{
+			filed.reserve(vertices.size());
+			for (std::uint32_t i = 0; i < vertices.size(); ++i)
+			{
+				const Tuple3f& v = vertices[i];
+				if (HasFiniteCoordinates(v))
+					filed.push_back({{CellOf(v.x), CellOf(v.y), CellOf(v.z)}, i});
+			}
+			std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) { return std::tie(a.cell, a.vertex) < std::tie(b.cell, b.vertex); });
+			for (std::size_t i = 0; i < filed.size(); ++i)
+				if (i == 0 || filed[i].cell != filed[i - 1].cell)
+					cellStarts.push_back(i);
+			cellStarts.push_back(filed.size());
+			std::fill(std::begin(columnCursors), std::end(columnCursors), 0);
+		}
+
+		// The spacing is at least a few float steps of the largest coordinate, so this fits easily.
+		std::int64_t CellOf(float coordinate) const { return static_cast<std::int64_t>(std::floor(coordinate / spacing)); }
+
+		// The cursors only move on: the cells sought rise with the cell whose neighbours are sought.
+		void WeldWithNeighbours(std::size_t cell)
+		{
+			const Cell& own = filed[cellStarts[cell]].cell;
+			for (std::size_t c = 0; c < std::size(kLaterColumns); ++c)
+			{
+				const Column& column = kLaterColumns[c];
+				const Cell low{own[0] + column.dx, own[1] + column.dy, own[2] + column.lowDz};
+				const Cell high{low[0], low[1], own[2] + 1};
+				std::size_t& cursor = columnCursors[c];
+				while (cursor + 1 < cellStarts.size() && filed[cellStarts[cursor]].cell < low)
+					++cursor;
+				for (std::size_t other = cursor; other + 1 < cellStarts.size() && filed[cellStarts[other]].cell <= high; ++other)
+					WeldIfAnyNear(cell, other);
+			}
+		}
+
+		// Every vertex of a cell is already welded to the others, so one near pair welds both cells.
+		void WeldIfAnyNear(std::size_t cell, std::size_t other)
+		{
+			for (std::size_t i = cellStarts[cell]; i < cellStarts[cell + 1]; ++i)
+				for (std::size_t j = cellStarts[other]; j < cellStarts[other + 1]; ++j)
+					if (AreNear(vertices[filed[i].vertex], vertices[filed[j].vertex]))
+					{
+						Join(filed[i].vertex, filed[j].vertex);
+						return;
+					}
+		}
+
+		bool AreNear(const Tuple3f& a, const Tuple3f& b) const
+		{
+			return std::fabs(static_cast<double>(a.x) - b.x) < spacing && std::fabs(static_cast<double>(a.y) - b.y) < spacing &&
+				std::fabs(static_cast<double>(a.z) - b.z) < spacing;
+		}
+
+		std::uint32_t Root(std::uint32_t v)
+		{
+			while (welded[v] != v)
+				v = welded[v] = welded[welded[v]];
+			return v;
+		}
+
+		// The lower-numbered root stays, so each weld ends at its lowest-numbered vertex.
+		void Join(std::uint32_t a, std::uint32_t b)
+		{
+			const std::uint32_t rootA = Root(a), rootB = Root(b);
+			welded[std::max(rootA, rootB)] = std::min(rootA, rootB);
+		}
+
+		const std::vector<Tuple3f>& vertices;
+		const double spacing;
+		std::vector<std::uint32_t> welded;
+		std::vector<Filed> filed;
+		// Where each cell's vertices start in filed, and where the last one ends.
+		std::vector<std::size_t> cellStarts;
+		std::size_t columnCursors[std::size(kLaterColumns)];
+	};
 }
 
 // Tells each triangle how the mesh goes on across each of its edges and around each of its
@@ -39,7 +163,7 @@ namespace
 // bends where any edge that meets there does.
 void StaticTriangleMesh::LinkNeighbours()
 {
-	const std::vector<std::uint32_t> welded = WeldedVertices(vertices);
+	const std::vector<std::uint32_t> welded = CornerWeld(vertices).Weld();
 	std::vector<MeshEdge> edges;
 	edges.reserve(indices.size());
 	for (std::uint32_t t = 0; t < triangles.size(); ++t)

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -95,21 +97,22 @@ namespace
 	const SeamFloor kSeamFloors[] = {{"QuadsOf1m", [] { return Quads(1, false); }}, {"QuadsOf2m", [] { return Quads(2, false); }},
 		{"DiagonalsAlternating", [] { return Quads(1, true); }}, {"Fans", Fans}, {"Slivers", Slivers}};
 
-	void BuildBoxFloor(PhysicsScene& scene)
+	// A floor's place: where its point at the world's origin is moved to.
+	void BuildBoxFloor(PhysicsScene& scene, const Tuple3f& origin)
 	{
 		test::BodyShape shape;
 		shape.isStatic = true;
 		shape.scale = Tuple3f(kFloorFront - kFloorBack, 1, 2 * kFloorSide);
-		scene.Add(shape, Tuple3f(0.5f * (kFloorBack + kFloorFront), -0.5f, 0));
+		scene.Add(shape, origin + Tuple3f(0.5f * (kFloorBack + kFloorFront), -0.5f, 0));
 	}
 
 	// A scene with the floor, loaded and settled.
-	void Prepare(PhysicsScene& scene, const MeshFloor& mesh)
+	void Prepare(PhysicsScene& scene, const MeshFloor& mesh, const Tuple3f& origin = Tuple3f())
 	{
 		if (mesh)
 			scene.AddMesh(mesh());
 		else
-			BuildBoxFloor(scene);
+			BuildBoxFloor(scene, origin);
 		scene.LoadLevel();
 		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
 	}
@@ -127,18 +130,20 @@ namespace
 	}
 
 	// The worst of a shot: how high its lowest point rose above the floor and how fast it moved up
-	// once it had come onto the floor, the most steps in a row it was held, and whether its centre
-	// went below the floor.
+	// once it had come onto the floor, how deep its lowest point went into the floor, the most
+	// steps in a row it was held, and whether its centre went below the floor.
 	struct ShotOutcome
 	{
 		float rise = 0.0f;
 		float up = 0.0f;
+		float depth = 0.0f;
 		int longestHold = 0;
 		bool through = false;
 
 		void Take(const ShotOutcome& other)
 		{
 			rise = std::max(rise, other.rise);
+			depth = std::max(depth, other.depth);
 			up = std::max(up, other.up);
 			longestHold = std::max(longestHold, other.longestHold);
 			through = through || other.through;
@@ -156,7 +161,8 @@ namespace
 
 	// The body turned about the vertical, tilted when it comes down, set anywhere near the floor's
 	// back, aimed up to 30 degrees off the floor's length and spinning.
-	ShotOutcome ThrowOntoFloor(PhysicsScene& scene, const test::Lying& slider, const SeamShot& shot, tw::RandomSequence& draws)
+	ShotOutcome ThrowOntoFloor(PhysicsScene& scene, const test::Lying& slider, const SeamShot& shot, tw::RandomSequence& draws,
+		const Tuple3f& origin = Tuple3f())
 	{
 		const bool landing = shot.degreesDown > 0.0f;
 		const float yaw = RandomIn(draws, -kSeamHalfTurn, kSeamHalfTurn);
@@ -167,7 +173,7 @@ namespace
 		const Tuple3f spin(landing ? RandomIn(draws, -3, 3) : 0.0f, RandomIn(draws, -3, 3), landing ? RandomIn(draws, -3, 3) : 0.0f);
 		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) * QuaternionFromRotationVector(Tuple3f(tilt, 0, tilt)) *
 			slider.TurnedBy(0.0f);
-		RigidBody& body = test::AddThrown(scene, slider.thrown, at, turn);
+		RigidBody& body = test::AddThrown(scene, slider.thrown, origin + at, turn);
 		body.Wake();
 		const float down = shot.degreesDown * kSeamHalfTurn / 180.0f;
 		body.velocity = Tuple3f(std::cos(heading) * std::cos(down), -std::sin(down), std::sin(heading) * std::cos(down)) * shot.speed;
@@ -178,7 +184,7 @@ namespace
 		int hold = 0;
 		for (int frame = 0; frame < kShotMostFrames; ++frame)
 		{
-			const Tuple3f from = body.GetPosition();
+			const Tuple3f from = body.GetPosition() - origin;
 			if (from.x > kFloorFront - kShotEndsShortOfBorder || std::fabs(from.z) > kFloorSide - kShotEndsShortOfBorder)
 				break;
 			const float stepSpeed = static_cast<float>(body.velocity.Length());
@@ -191,7 +197,8 @@ namespace
 				outcome.up = std::max(outcome.up, body.velocity.y);
 			}
 			outcome.through = outcome.through || body.GetPosition().y < 0.0f;
-			hold = test::HeldInStep(stepSpeed, body.GetPosition() - from, dt) ? hold + 1 : 0;
+			outcome.depth = std::max(outcome.depth, -lowest);
+			hold = test::HeldInStep(stepSpeed, body.GetPosition() - origin - from, dt) ? hold + 1 : 0;
 			outcome.longestHold = std::max(outcome.longestHold, hold);
 		}
 		body.GetOwner().object->Destroy();
@@ -238,6 +245,114 @@ namespace
 				EXPECT_LE(mesh.longestHold, onBox.longestHold) << name << ": steps held";
 				EXPECT_FALSE(mesh.through) << name << ": through the floor";
 			}
+	}
+
+	// A floor of 1 m quads with a copy of each corner per triangle, one copy in two moved apart:
+	// one float step down, which far from the origin is wider than 1e-4 m, or 2e-6 m up across a
+	// multiple of 1e-4 m or of 1e-4 m and a half.
+	struct SplitCorners
+	{
+		const char* name;
+		double origin;
+		double (*moved)(float);
+	};
+	double OneFloatStep(float coordinate)
+	{
+		return std::nextafter(coordinate, -kUnboundedDistance);
+	}
+	double TwoMicronsOn(float coordinate)
+	{
+		return coordinate + 2e-6;
+	}
+	const SplitCorners kSplitCorners[] = {{"a float step at 0 m", 0, OneFloatStep}, {"a float step at 600 m", 600, OneFloatStep},
+		{"a float step at 1,100 m", 1100, OneFloatStep}, {"a float step at 2,000 m", 2000, OneFloatStep},
+		{"a float step at 5,000 m", 5000, OneFloatStep}, {"2e-6 m across a whole 1e-4 m", -1e-6, TwoMicronsOn},
+		{"2e-6 m across a half 1e-4 m", 0.5e-4 - 1e-6, TwoMicronsOn}};
+
+	CollisionMeshFile::Mesh SplitCornerQuads(const SplitCorners& split)
+	{
+		CollisionMeshFile::Mesh mesh = Quads(1, false);
+		for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+		{
+			Tuple3f& v = mesh.vertices[i];
+			v.x = static_cast<float>(v.x + split.origin);
+			v.z = static_cast<float>(v.z + split.origin);
+			if (i % 2 == 1)
+				v = Tuple3f(static_cast<float>(split.moved(v.x)), v.y, static_cast<float>(split.moved(v.z)));
+		}
+		return mesh;
+	}
+
+	// Edges along the floor's border have no triangle beyond them.
+	int InteriorEdgesNotFlat(const StaticTriangleMesh& floor, float origin)
+	{
+		const auto onBorder = [origin](const Tuple3f& corner) {
+			const float x = corner.x - origin, z = corner.z - origin;
+			return std::array{std::fabs(x - kFloorBack) < 0.01f, std::fabs(x - kFloorFront) < 0.01f,
+				std::fabs(z + kFloorSide) < 0.01f, std::fabs(z - kFloorSide) < 0.01f};
+		};
+		int notFlat = 0;
+		for (unsigned t = 0; t < floor.GetGeometryCount(); ++t)
+		{
+			const auto& triangle = static_cast<const TriangleCollider&>(*floor.GetGeometry(t));
+			for (int edge = 0; edge < 3; ++edge)
+			{
+				const auto from = onBorder(triangle.Corner(edge)), to = onBorder(triangle.Corner((edge + 1) % 3));
+				bool alongBorder = false;
+				for (std::size_t side = 0; side < from.size(); ++side)
+					alongBorder = alongBorder || (from[side] && to[side]);
+				notFlat += !alongBorder && !triangle.IsFlatSeam(3, edge) ? 1 : 0;
+			}
+		}
+		return notFlat;
+	}
+
+	// Each game shape, a plank and a pole, thrown a few times sliding or coming down.
+	const std::vector<test::Lying> kSplitCornerThrown = [] {
+		std::vector<test::Lying> thrown(std::begin(kThrownLying), std::end(kThrownLying));
+		thrown.push_back({{"plank", "cube", {2, 0.05f, 0.3f}, 10, 0.6f}, false});
+		thrown.push_back({{"pole", "cylinder", {0.1f, 2, 0.1f}, 20, 0.6f}, true});
+		return thrown;
+	}();
+	constexpr int kSplitCornerShots = 3;
+
+	std::vector<ShotOutcome> ThrowSplitCornerShapes(const MeshFloor& mesh, const Tuple3f& origin)
+	{
+		PhysicsScene scene;
+		Prepare(scene, mesh, origin);
+		std::vector<ShotOutcome> worst(kSplitCornerThrown.size());
+		for (std::size_t shape = 0; shape < worst.size(); ++shape)
+		{
+			tw::RandomSequence draws(static_cast<unsigned>(shape + 1));
+			for (int shot = 0; shot < kSplitCornerShots; ++shot)
+			{
+				const SeamShot thrown{RandomIn(draws, 2, 20), shot == 0 ? 0.0f : RandomIn(draws, 5, 30)};
+				worst[shape].Take(ThrowOntoFloor(scene, kSplitCornerThrown[shape], thrown, draws, origin));
+			}
+		}
+		return worst;
+	}
+
+	TEST(MeshSeams, CopiesOfACornerARoundingApartAreOneCornerAnywhere)
+	{
+		for (const SplitCorners& split : kSplitCorners)
+		{
+			const MeshFloor mesh = [&split] { return SplitCornerQuads(split); };
+			StaticTriangleMesh floor;
+			floor.SetMesh(mesh());
+			floor.Initialize();
+			const auto origin = static_cast<float>(split.origin);
+			EXPECT_EQ(InteriorEdgesNotFlat(floor, origin), 0) << split.name;
+			const Tuple3f place(origin, 0, origin);
+			const std::vector<ShotOutcome> onBox = ThrowSplitCornerShapes(MeshFloor(), place);
+			const std::vector<ShotOutcome> onMesh = ThrowSplitCornerShapes(mesh, place);
+			for (std::size_t shape = 0; shape < onBox.size(); ++shape)
+			{
+				const std::string name = std::string(split.name) + ", " + kSplitCornerThrown[shape].Name();
+				EXPECT_LE(onMesh[shape].depth, onBox[shape].depth + 0.02f) << name << ": into the floor";
+				EXPECT_LE(onMesh[shape].up, onBox[shape].up + 0.3f) << name << ": thrown upwards";
+			}
+		}
 	}
 
 	class MeshSeams : public testing::TestWithParam<SeamFloor>
