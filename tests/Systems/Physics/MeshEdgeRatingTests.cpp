@@ -274,6 +274,55 @@ namespace
 		}
 	}
 
+	// The cap of a pillar two metres square at y = 0, cut in four squares along diagonals through its
+	// middle, as one shared vertex list: the outer corner (1, 0, 1) first, the middle last.
+	RatedMesh PillarCap()
+	{
+		RatedMesh cap;
+		cap.vertices = {{1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 0, -1}, {-1, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {-1, 0, -1}, {0, 0, 0}};
+		cap.indices = {7, 5, 8, 7, 8, 6, 6, 8, 2, 6, 2, 4, 5, 3, 1, 5, 1, 8, 8, 1, 0, 8, 0, 2};
+		return cap;
+	}
+
+	// How deep a point went into the block over the shot, from the nearest of its faces.
+	float DeepestInto(const RatedSurface& surface, const EdgeShot& shot, const Tuple3f& point)
+	{
+		PhysicsScene scene;
+		surface(scene);
+		scene.LoadLevel();
+		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
+		RigidBody& body = test::AddThrown(scene, kBlock, shot.at, QuaternionFromRotationVector(shot.turn));
+		body.Wake();
+		float deepest = -kUnboundedDistance;
+		for (int step = 0; step < shot.steps; ++step)
+		{
+			scene.Step();
+			const Tuple3f local = Quaternion::InverseRotate(body.orientation, point - body.GetPosition());
+			float depth = kUnboundedDistance;
+			for (int axis = 0; axis < 3; ++axis)
+				depth = std::min(depth, 0.5f * kBlock.size[axis] - std::fabs(local[axis]));
+			deepest = std::max(deepest, depth);
+		}
+		return deepest;
+	}
+
+	// Set down on the cap's outer corner, its centre well inside the corner's square, turned and
+	// tilted a little: the corner bears the block as a box pillar's corner does, an edge of the
+	// cap's outline meeting there however flat the diagonal beside it lies.
+	TEST(MeshEdgeRating, ABlockSetOntoTheOuterCornerOfAPillarsCapSinksNoDeeperThanOntoABoxPillar)
+	{
+		const Tuple3f corner(1, 0, 1);
+		const RatedSurface boxPillar = [](PhysicsScene& scene) { AddSlab(scene, Tuple3f(0, -1, 0), Tuple3f(2, 2, 2)); };
+		for (const float yaw : {0.0f, 0.4f, 0.785f})
+			for (const float inside : {0.1f, 0.3f})
+				for (const float tilt : {0.0f, 0.03f})
+				{
+					const EdgeShot shot{"", Tuple3f(1 - inside, 0.51f + tilt, 1 - inside), Tuple3f(tilt, yaw, -tilt), Tuple3f(), 90};
+					EXPECT_LE(DeepestInto(MeshOf(PillarCap()), shot, corner), DeepestInto(boxPillar, shot, corner) + 0.01f)
+						<< "yaw " << yaw << ", " << inside << " inside, tilted " << tilt;
+				}
+	}
+
 	// Eight triangles about the origin, each listing that corner first.
 	RatedMesh FanOfEight()
 	{
