@@ -367,4 +367,59 @@ namespace
 			}
 		}
 	}
+
+	// A cliff face at x = 0, facing +x: a wall from y = 2 to 4 and, below a ledge jutting out a metre
+	// between y = 1 and 2, the ledge's face from y = 0 to 1, in the wall's plane. Wall and face are
+	// cut in squares of a metre, so that corners inside them join flat edges only, and written a
+	// column at a time, the face's square beside the wall's.
+	RatedMesh LedgeUnderAWall()
+	{
+		RatedMesh cliff;
+		const Tuple3f out(1, 0, 0);
+		for (float z = -2; z < 2; ++z)
+			for (const float bottom : {0.0f, 2.0f, 3.0f})
+				AddQuad(cliff, out, Tuple3f(0, bottom, z), Tuple3f(0, bottom + 1, z), Tuple3f(0, bottom + 1, z + 1), Tuple3f(0, bottom, z + 1));
+		AddQuad(cliff, Tuple3f(0, 1, 0), Tuple3f(0, 2, -2), Tuple3f(1, 2, -2), Tuple3f(1, 2, 2), Tuple3f(0, 2, 2));
+		AddQuad(cliff, out, Tuple3f(1, 1, -2), Tuple3f(1, 2, -2), Tuple3f(1, 2, 2), Tuple3f(1, 1, 2));
+		AddQuad(cliff, Tuple3f(0, -1, 0), Tuple3f(0, 1, -2), Tuple3f(1, 1, -2), Tuple3f(1, 1, 2), Tuple3f(0, 1, 2));
+		return cliff;
+	}
+
+	// A piece pushed into a wall triangle along its face, out through a corner inside the wall where
+	// the face goes on flat, is taken out along the wall's normal only when its centre lies in front
+	// of the wall: in front of the ledge's face below, which does not touch the wall, it keeps its way.
+	TEST(MeshEdgeRating, OnlyAPieceInFrontOfAFlatSurfaceIsTurnedOntoItsNormalThroughACornerInsideIt)
+	{
+		StaticTriangleMesh mesh;
+		mesh.SetMesh(LedgeUnderAWall());
+		mesh.Initialize();
+		// The wall's triangle whose lowest corner is (0, 3, 0), inside the wall.
+		const Tuple3f inner(0, 3, 0);
+		const TriangleCollider* wall = nullptr;
+		for (unsigned i = 0; i < mesh.GetGeometryCount(); ++i)
+		{
+			const auto& triangle = static_cast<const TriangleCollider&>(*mesh.GetGeometry(i));
+			const Tuple3f low = triangle.GetBox().min;
+			if (triangle.GetFaceNormal().x > 0.5f && low.y == inner.y && low.z == inner.z && triangle.GetBox().max.z > inner.z)
+				wall = &triangle;
+		}
+		ASSERT_NE(wall, nullptr);
+		// Into the wall up along it and a little in: out of it down past that corner.
+		const Tuple3f along = Tuple3f(-0.1f, 1, 0.3f).Normalize();
+		const struct
+		{
+			const char* where;
+			Tuple3f centre;
+			bool turned;
+		} cases[] = {
+			{"in front of the wall", {0.5f, 2.5f, 0.5f}, true},
+			{"in front of the ledge's face", {0.5f, 0.5f, 0.5f}, false},
+			{"in front of the ledge", {1.5f, 1.5f, 0.5f}, false},
+		};
+		for (const auto& c : cases)
+		{
+			const Tuple3f expected = c.turned ? Tuple3f(-1, 0, 0) : along;
+			EXPECT_LT(wall->SurfaceDirection(along, c.centre).Distance(expected), 1e-5) << c.where;
+		}
+	}
 }
