@@ -1,8 +1,8 @@
 // How a collision mesh rates its edges, corners and flat surfaces, seen in what bodies do at them:
-// the free edge of a fin of two faces back to back, the open border of a platform, an edge that a
-// wall and two floor triangles share, the outer corner of a pillar's top, a gentle crease and a
-// corner where many triangles of one face meet. Each is set against the same shape built of static
-// boxes, or against what one flat face would give.
+// the free edge of a sign of two faces back to back, the open border of a platform, an edge that a
+// wall and two floor triangles share, a gentle ridge, the outer corner of a pillar's cap, a corner
+// where many triangles of one face meet, and two pieces of one plane that do not touch. Each is set
+// against the same shape built of static boxes, or against what one flat face would give.
 #include "Systems/Physics/NarrowPhaseContext.h"
 #include "Systems/Physics/NarrowPhaseTestSupport.h"
 #include "Systems/Physics/ThrownShapes.h"
@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,22 +66,34 @@ namespace
 		int steps;
 	};
 
-	// Where the block ended, and the extremes of its centre and of its points over the shot.
+	// Where the block ended, and over the shot the extremes of its centre and of its points, and how
+	// deep a watched point went into it from the nearest of its faces.
 	struct Track
 	{
 		Tuple3f last;
 		Tuple3f lowestCentre{kUnboundedDistance, kUnboundedDistance, kUnboundedDistance};
 		float topmost = -kUnboundedDistance;
 		float bottommost = kUnboundedDistance;
+		float deepestWatched = -kUnboundedDistance;
 	};
 
-	Track FollowBlock(const RatedSurface& surface, const EdgeShot& shot, const test::Thrown& thrown = kBlock)
+	// How deep the point lies inside the block, from the nearest of its faces; negative outside.
+	float DepthInBlock(const RigidBody& block, const Tuple3f& point)
+	{
+		const Tuple3f local = Quaternion::InverseRotate(block.orientation, point - block.GetPosition());
+		float depth = kUnboundedDistance;
+		for (int axis = 0; axis < 3; ++axis)
+			depth = std::min(depth, 0.5f * kBlock.size[axis] - std::fabs(local[axis]));
+		return depth;
+	}
+
+	Track FollowBlock(const RatedSurface& surface, const EdgeShot& shot, const Tuple3f& watched = Tuple3f())
 	{
 		PhysicsScene scene;
 		surface(scene);
 		scene.LoadLevel();
 		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
-		RigidBody& body = test::AddThrown(scene, thrown, shot.at, QuaternionFromRotationVector(shot.turn));
+		RigidBody& body = test::AddThrown(scene, kBlock, shot.at, QuaternionFromRotationVector(shot.turn));
 		body.Wake();
 		body.velocity = shot.velocity;
 		const ConvexGeometry& piece = *body.collider->GetGeometry(0);
@@ -94,6 +105,7 @@ namespace
 				track.lowestCentre[axis] = std::min(track.lowestCentre[axis], body.GetPosition()[axis]);
 			track.topmost = std::max(track.topmost, piece.Support(Tuple3f(0, 1, 0)).y);
 			track.bottommost = std::min(track.bottommost, piece.Support(Tuple3f(0, -1, 0)).y);
+			track.deepestWatched = std::max(track.deepestWatched, DepthInBlock(body, watched));
 		}
 		track.last = body.GetPosition();
 		return track;
@@ -119,8 +131,7 @@ namespace
 	}
 
 	// Slid along the floor into the leaning edge, square to the sign or beside its plane, turned
-	// or not: the edge stops the block as the thin box does, neither letting it through nor
-	// swinging it aside along the face.
+	// or not: the edge stops the block as the thin box does, never letting it through.
 	TEST(MeshEdgeRating, ABlockSlidIntoTheFreeEdgeOfASignOfTwoFacesStopsAsAtAThinBox)
 	{
 		for (const float x : {0.0f, 0.2f, -0.25f})
@@ -129,7 +140,8 @@ namespace
 				{
 					const EdgeShot shot{"", Tuple3f(x, 0.5f, 2.5f), Tuple3f(0, yaw, 0), Tuple3f(0, 0, -speed), 60};
 					const Track onBox = FollowBlock(LeaningFin(true), shot), onMesh = FollowBlock(LeaningFin(false), shot);
-					const std::string row = "x " + std::to_string(x) + ", yaw " + std::to_string(yaw) + ", " + std::to_string(speed) + " m/s";
+					const std::string row =
+						"x " + std::to_string(x) + ", yaw " + std::to_string(yaw) + ", " + std::to_string(speed) + " m/s";
 					EXPECT_GE(onMesh.lowestCentre.z, onBox.lowestCentre.z - 0.1f) << row << ": past the edge";
 				}
 	}
@@ -284,28 +296,6 @@ namespace
 		return cap;
 	}
 
-	// How deep a point went into the block over the shot, from the nearest of its faces.
-	float DeepestInto(const RatedSurface& surface, const EdgeShot& shot, const Tuple3f& point)
-	{
-		PhysicsScene scene;
-		surface(scene);
-		scene.LoadLevel();
-		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
-		RigidBody& body = test::AddThrown(scene, kBlock, shot.at, QuaternionFromRotationVector(shot.turn));
-		body.Wake();
-		float deepest = -kUnboundedDistance;
-		for (int step = 0; step < shot.steps; ++step)
-		{
-			scene.Step();
-			const Tuple3f local = Quaternion::InverseRotate(body.orientation, point - body.GetPosition());
-			float depth = kUnboundedDistance;
-			for (int axis = 0; axis < 3; ++axis)
-				depth = std::min(depth, 0.5f * kBlock.size[axis] - std::fabs(local[axis]));
-			deepest = std::max(deepest, depth);
-		}
-		return deepest;
-	}
-
 	// Set down on the cap's outer corner, its centre well inside the corner's square, turned and
 	// tilted a little: the corner bears the block as a box pillar's corner does, an edge of the
 	// cap's outline meeting there however flat the diagonal beside it lies.
@@ -318,7 +308,8 @@ namespace
 				for (const float tilt : {0.0f, 0.03f})
 				{
 					const EdgeShot shot{"", Tuple3f(1 - inside, 0.51f + tilt, 1 - inside), Tuple3f(tilt, yaw, -tilt), Tuple3f(), 90};
-					EXPECT_LE(DeepestInto(MeshOf(PillarCap()), shot, corner), DeepestInto(boxPillar, shot, corner) + 0.01f)
+					const float onMesh = FollowBlock(MeshOf(PillarCap()), shot, corner).deepestWatched;
+					EXPECT_LE(onMesh, FollowBlock(boxPillar, shot, corner).deepestWatched + 0.01f)
 						<< "yaw " << yaw << ", " << inside << " inside, tilted " << tilt;
 				}
 	}
@@ -370,15 +361,17 @@ namespace
 
 	// A cliff face at x = 0, facing +x: a wall from y = 2 to 4 and, below a ledge jutting out a metre
 	// between y = 1 and 2, the ledge's face from y = 0 to 1, in the wall's plane. Wall and face are
-	// cut in squares of a metre, so that corners inside them join flat edges only, and written a
-	// column at a time, the face's square beside the wall's.
+	// cut in squares of a metre, so that corners inside them join flat edges only.
 	RatedMesh LedgeUnderAWall()
 	{
 		RatedMesh cliff;
 		const Tuple3f out(1, 0, 0);
 		for (float z = -2; z < 2; ++z)
 			for (const float bottom : {0.0f, 2.0f, 3.0f})
-				AddQuad(cliff, out, Tuple3f(0, bottom, z), Tuple3f(0, bottom + 1, z), Tuple3f(0, bottom + 1, z + 1), Tuple3f(0, bottom, z + 1));
+			{
+				const float top = bottom + 1;
+				AddQuad(cliff, out, Tuple3f(0, bottom, z), Tuple3f(0, top, z), Tuple3f(0, top, z + 1), Tuple3f(0, bottom, z + 1));
+			}
 		AddQuad(cliff, Tuple3f(0, 1, 0), Tuple3f(0, 2, -2), Tuple3f(1, 2, -2), Tuple3f(1, 2, 2), Tuple3f(0, 2, 2));
 		AddQuad(cliff, out, Tuple3f(1, 1, -2), Tuple3f(1, 2, -2), Tuple3f(1, 2, 2), Tuple3f(1, 1, 2));
 		AddQuad(cliff, Tuple3f(0, -1, 0), Tuple3f(0, 1, -2), Tuple3f(1, 1, -2), Tuple3f(1, 1, 2), Tuple3f(0, 1, 2));
