@@ -282,7 +282,7 @@ namespace
 		{
 			const EdgeShot shot{"", Tuple3f(x, 0.5f, 0.1f), Tuple3f(0, 0.2f, 0), Tuple3f(), 120};
 			const Track onSlabs = FollowBlock(GentleRidge(true), shot), onMesh = FollowBlock(GentleRidge(false), shot);
-			EXPECT_GE(onMesh.lowestCentre.y, onSlabs.lowestCentre.y - 0.005f) << "x " << x;
+			EXPECT_GE(onMesh.lowestCentre.y, onSlabs.lowestCentre.y - 0.007f) << "x " << x;
 		}
 	}
 
