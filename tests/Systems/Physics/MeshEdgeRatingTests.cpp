@@ -359,23 +359,44 @@ namespace
 		}
 	}
 
+	// The same triangles over one shared vertex list, its points ordered by their distance from a
+	// point, as a tool that sorts them so writes them.
+	RatedMesh SharedNearestFirst(const RatedMesh& soup, const Tuple3f& from)
+	{
+		RatedMesh shared;
+		for (const Tuple3f& vertex : soup.vertices)
+			if (std::find(shared.vertices.begin(), shared.vertices.end(), vertex) == shared.vertices.end())
+				shared.vertices.push_back(vertex);
+		std::stable_sort(shared.vertices.begin(), shared.vertices.end(),
+			[&from](const Tuple3f& a, const Tuple3f& b) { return a.DistanceSquared(from) < b.DistanceSquared(from); });
+		for (const std::uint32_t index : soup.indices)
+		{
+			const auto at = std::find(shared.vertices.begin(), shared.vertices.end(), soup.vertices[index]);
+			shared.indices.push_back(static_cast<std::uint32_t>(at - shared.vertices.begin()));
+		}
+		return shared;
+	}
+
 	// A cliff face at x = 0, facing +x: a wall from y = 2 to 4 and, below a ledge jutting out a metre
 	// between y = 1 and 2, the ledge's face from y = 0 to 1, in the wall's plane. Wall and face are
-	// cut in squares of a metre, so that corners inside them join flat edges only.
+	// cut in squares 1 m tall and 2 m wide, so that corners inside them join flat edges only, each
+	// cut from its corner nearest the middle of the gap between them, where the listing starts.
 	RatedMesh LedgeUnderAWall()
 	{
+		const Tuple3f gap(0, 1.5f, 0), out(1, 0, 0);
 		RatedMesh cliff;
-		const Tuple3f out(1, 0, 0);
-		for (float z = -2; z < 2; ++z)
-			for (const float bottom : {0.0f, 2.0f, 3.0f})
+		for (const float bottom : {0.0f, 2.0f, 3.0f})
+			for (const float z : {-2.0f, 0.0f})
 			{
-				const float top = bottom + 1;
-				AddQuad(cliff, out, Tuple3f(0, bottom, z), Tuple3f(0, top, z), Tuple3f(0, top, z + 1), Tuple3f(0, bottom, z + 1));
+				Tuple3f square[4] = {{0, bottom, z}, {0, bottom + 1, z}, {0, bottom + 1, z + 2}, {0, bottom, z + 2}};
+				std::rotate(square, std::min_element(square, square + 4,
+					[&gap](const Tuple3f& a, const Tuple3f& b) { return a.DistanceSquared(gap) < b.DistanceSquared(gap); }), square + 4);
+				AddQuad(cliff, out, square[0], square[1], square[2], square[3]);
 			}
 		AddQuad(cliff, Tuple3f(0, 1, 0), Tuple3f(0, 2, -2), Tuple3f(1, 2, -2), Tuple3f(1, 2, 2), Tuple3f(0, 2, 2));
 		AddQuad(cliff, out, Tuple3f(1, 1, -2), Tuple3f(1, 2, -2), Tuple3f(1, 2, 2), Tuple3f(1, 1, 2));
 		AddQuad(cliff, Tuple3f(0, -1, 0), Tuple3f(0, 1, -2), Tuple3f(1, 1, -2), Tuple3f(1, 1, 2), Tuple3f(0, 1, 2));
-		return cliff;
+		return SharedNearestFirst(cliff, gap);
 	}
 
 	// A piece pushed into a wall triangle along its face, out through a corner inside the wall where
