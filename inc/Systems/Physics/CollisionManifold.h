@@ -53,6 +53,10 @@ public:
 	// otherwise; a full contact pool drops it.
 	void AddContact(const ContactPoint& contact) override;
 	void ClearContacts();
+	// Puts the contacts that follow the given one (all of them, for null) in the order of the points
+	// listed: a contact at a listed point before one at a later point, and those at none last, in
+	// the order they were added.
+	void OrderAlong(const ContactPoint* after, const Tuple3f* points, int count);
 
 	// Contact normals point from body1 towards body0; contact points lie on body0.
 	RigidBody* body0 = nullptr;

@@ -48,6 +48,8 @@ namespace FeatureClipping
 	// Whether a point lies inside a planar polygon of three or more points, edges included (within
 	// a small band); fewer points contain nothing.
 	bool PolygonContains(const Tuple3f* polygon, int count, const Tuple3f& point);
+	// The point of the segment closest to the point; its start for a segment without length.
+	Tuple3f ClosestPointOfSegment(const Tuple3f& point, const Tuple3f& from, const Tuple3f& to);
 	// The point of the first feature closest to the second (each a vertex, segment or planar
 	// polygon). Where the features cross, some point of the crossing.
 	Tuple3f ClosestPointOfFirst(const SupportFeature& a, const SupportFeature& b);

@@ -27,13 +27,19 @@ public:
 	// leaves its direction in normal. A kind outside the table goes to GJK and EPA.
 	bool TestPair(const ConvexGeometry& firstColliders, const ConvexGeometry& secondColliders);
 	// The contacts of an overlapping pair, right after its test, added to the manifold: points on
-	// the first geometry, normals from the second towards the first. Adds at least one contact.
+	// the first geometry, normals from the second towards the first. Adds at least one contact,
+	// unless the pair meets only on the seams of a flat surface, whose pieces beside make them.
 	void GenerateContactManifold(const ConvexGeometry& first, const ConvexGeometry& second, ContactReceiver& manifold);
 	// Detection's: the pair tests alone keep none.
 	void SetContactMargin(float margin) { scratch.contactMargin = margin; }
 
 	// Whether a clipped point lies on a seam inside a flat surface, between two of its pieces.
 	bool MadeBySeam(const ClipPoint& clip, const ConvexGeometry& first, const ConvexGeometry& second) const;
+	// Two faces that clip to nothing, as a round piece's face beside a mesh triangle whose corner
+	// only its rim reaches: whether either comes closest to the other on a seam where its surface
+	// goes on flat. The rest of that face lies over the pieces beside it, which make its contacts; a
+	// contact of the pair's full depth at the seam would be one more point than one face gives.
+	bool MeetsOnlyAtFlatSeam(const ConvexGeometry& first, const ConvexGeometry& second) const;
 
 	SupportFeature featureA;
 	SupportFeature featureB;

@@ -42,6 +42,31 @@ void CollisionManifold::AddContact(const ContactPoint& contact)
 		contacts.Append(*stored);
 }
 
+void CollisionManifold::OrderAlong(const ContactPoint* after, const Tuple3f* points, int count)
+{
+	const auto start = [this, after] { return after != nullptr ? after->next : contacts.first; };
+	unsigned unmoved = 0;
+	for (const ContactPoint* contact = start(); contact != nullptr; contact = contact->next)
+		++unmoved;
+	// A few points: each found in turn is moved to the end, then those at none follow them.
+	const auto moveToEnd = [this, &unmoved](ContactPoint& contact) {
+		contacts.Remove(contact);
+		contacts.Append(contact);
+		--unmoved;
+	};
+	for (int i = 0; i < count; ++i)
+	{
+		ContactPoint* contact = start();
+		unsigned passed = 0;
+		while (passed < unmoved && contact->point != points[i])
+			contact = contact->next, ++passed;
+		if (passed < unmoved)
+			moveToEnd(*contact);
+	}
+	while (unmoved > 0)
+		moveToEnd(*start());
+}
+
 void CollisionManifold::ClearContacts()
 {
 	for (ContactPoint* contact = contacts.first; contact != nullptr;)

@@ -392,9 +392,16 @@ void DetectionManager::CollideWithPieces(Collider& moving, const std::vector<Con
 	if (&movingBody == &staticBody)
 		return;
 	CollisionManifold* manifold = nullptr;
+	// A face lying over many triangles of a flat surface gets its contacts from each triangle under
+	// it in turn. They are listed as clipping against one face lists them, around the face: the
+	// solver shares a landing's push among the points in the order they come, and the next step
+	// rubs each point by the push it bore, so points listed triangle by triangle would leave a face
+	// landing on a mesh pressed and rubbed unevenly where one landing on a box is not.
+	const bool ofTriangles = pieces.front()->geometryKind == kGeometryTriangle;
 	for (unsigned i = 0; i < moving.GetGeometryCount(); ++i)
 	{
 		const ConvexGeometry& a = *moving.GetGeometry(i);
+		const ContactPoint* before = manifold != nullptr ? manifold->contacts.last : nullptr;
 		for (const ConvexGeometry* piece : pieces)
 		{
 			if (!SpheresTouch(a, *piece) || !narrowPhase.TestPair(a, *piece))
@@ -403,6 +410,8 @@ void DetectionManager::CollideWithPieces(Collider& moving, const std::vector<Con
 			if (manifold == nullptr)
 				return;
 		}
+		if (ofTriangles && manifold != nullptr)
+			manifold->OrderAlong(before, narrowPhase.featureA.points, narrowPhase.featureA.count);
 	}
 	Settle(manifold, movingBody, staticBody);
 }

@@ -108,15 +108,6 @@ namespace
 			out.push_back({ClipPoint::kSecond, b0Inside ? b.points[0] : b.points[1]});
 	}
 
-	Tuple3f ClosestPointOfSegment(const Tuple3f& point, const Tuple3f& from, const Tuple3f& to)
-	{
-		const Tuple3f edge = to - from;
-		const float lengthSquared = edge.LengthSquared();
-		if (!(lengthSquared > 0.0f))
-			return from;
-		return from + edge * std::clamp((point - from).DotProduct(edge) / lengthSquared, 0.0f, 1.0f);
-	}
-
 	// The closest points of two segments, p on the first and q on the second.
 	void ClosestPointsOfSegments(const Tuple3f& p0, const Tuple3f& p1, const Tuple3f& q0, const Tuple3f& q1, Tuple3f& p,
 		Tuple3f& q)
@@ -128,8 +119,8 @@ namespace
 		// Parallel segments: any s will do, the clamps below find the matching t.
 		float s = denominator > kTolerance * a * e ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
 		p = p0 + d1 * s;
-		q = ClosestPointOfSegment(p, q0, q1);
-		p = ClosestPointOfSegment(q, p0, p1);
+		q = FeatureClipping::ClosestPointOfSegment(p, q0, q1);
+		p = FeatureClipping::ClosestPointOfSegment(q, p0, p1);
 	}
 
 	// The point of a feature closest to a point: the feature itself, the nearest point of its
@@ -139,7 +130,7 @@ namespace
 		if (feature.count == 1)
 			return feature.points[0];
 		if (feature.count == 2)
-			return ClosestPointOfSegment(point, feature.points[0], feature.points[1]);
+			return FeatureClipping::ClosestPointOfSegment(point, feature.points[0], feature.points[1]);
 		const Tuple3f normal =
 			Cross(feature.points[1] - feature.points[0], feature.points[feature.count - 1] - feature.points[0]).Normalize();
 		const Tuple3f inPlane = point - normal * normal.DotProduct(point - feature.points[0]);
@@ -148,7 +139,8 @@ namespace
 		Tuple3f closest = feature.points[0];
 		for (int i = 0; i < feature.count; ++i)
 		{
-			const Tuple3f candidate = ClosestPointOfSegment(point, feature.points[i], feature.points[NextAround(i, feature.count)]);
+			const Tuple3f candidate =
+				FeatureClipping::ClosestPointOfSegment(point, feature.points[i], feature.points[NextAround(i, feature.count)]);
 			if (candidate.DistanceSquared(point) < closest.DistanceSquared(point))
 				closest = candidate;
 		}
@@ -222,6 +214,15 @@ bool FeatureClipping::SegmentsCross(const Tuple3f& p0, const Tuple3f& p1, const 
 bool FeatureClipping::PolygonContains(const Tuple3f* polygon, int count, const Tuple3f& point)
 {
 	return PolygonEdges(polygon, count).Contains(point);
+}
+
+Tuple3f FeatureClipping::ClosestPointOfSegment(const Tuple3f& point, const Tuple3f& from, const Tuple3f& to)
+{
+	const Tuple3f edge = to - from;
+	const float lengthSquared = edge.LengthSquared();
+	if (!(lengthSquared > 0.0f))
+		return from;
+	return from + edge * std::clamp((point - from).DotProduct(edge) / lengthSquared, 0.0f, 1.0f);
 }
 
 Tuple3f FeatureClipping::ClosestPointOfFirst(const SupportFeature& a, const SupportFeature& b)

@@ -16,6 +16,23 @@ namespace
 			return contactNormal;
 		return Cross(feature.points[1] - feature.points[0], feature.points[2] - feature.points[0]).Normalize();
 	}
+
+	// Whether a point of a face lies at one of its corners where the surface goes on flat all round,
+	// or, away from its corners, on one of its edges where it goes on flat across.
+	bool OnFlatSeam(const ConvexGeometry& geometry, const SupportFeature& face, const Tuple3f& point)
+	{
+		constexpr float kOnSquared = kContextTolerance * kContextTolerance;
+		for (int i = 0; i < face.count; ++i)
+			if (point.DistanceSquared(face.points[i]) < kOnSquared)
+				return geometry.IsFlatCorner(face.count, i);
+		for (int i = 0; i < face.count; ++i)
+		{
+			const Tuple3f& next = face.points[(i + 1) % face.count];
+			if (point.DistanceSquared(FeatureClipping::ClosestPointOfSegment(point, face.points[i], next)) < kOnSquared)
+				return geometry.IsFlatSeam(face.count, i);
+		}
+		return false;
+	}
 }
 
 NarrowPhaseContext::NarrowPhaseContext()
@@ -87,6 +104,14 @@ bool NarrowPhaseContext::MadeBySeam(const ClipPoint& clip, const ConvexGeometry&
 		(clip.edgeOfSecond >= 0 && second.IsFlatSeam(featureB.count, clip.edgeOfSecond));
 }
 
+bool NarrowPhaseContext::MeetsOnlyAtFlatSeam(const ConvexGeometry& first, const ConvexGeometry& second) const
+{
+	if (featureA.count < 3 || featureB.count < 3)
+		return false;
+	return OnFlatSeam(first, featureA, FeatureClipping::ClosestPointOfFirst(featureA, featureB)) ||
+		OnFlatSeam(second, featureB, FeatureClipping::ClosestPointOfFirst(featureB, featureA));
+}
+
 void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, const ConvexGeometry& second,
 	ContactReceiver& manifold)
 {
@@ -149,7 +174,7 @@ void NarrowPhaseContext::GenerateContactManifold(const ConvexGeometry& first, co
 			manifold.AddContact(contact);
 	}
 
-	if (manifold.GetContactCount() != countBefore || onSeams)
+	if (manifold.GetContactCount() != countBefore || onSeams || MeetsOnlyAtFlatSeam(first, second))
 		return;
 	// Nothing clipped: one contact of the pair's full depth, carried over from the second
 	// geometry's support point when the first feature faces the normal more squarely (or, facing

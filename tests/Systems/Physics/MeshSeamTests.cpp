@@ -98,23 +98,21 @@ namespace
 		{"DiagonalsAlternating", [] { return Quads(1, true); }}, {"Fans", Fans}, {"Slivers", Slivers}};
 
 	// A floor's place: where its point at the world's origin is moved to.
-	void BuildBoxFloor(PhysicsScene& scene, const Tuple3f& origin)
+	RigidBody& BuildBoxFloor(PhysicsScene& scene, const Tuple3f& origin)
 	{
 		test::BodyShape shape;
 		shape.isStatic = true;
 		shape.scale = Tuple3f(kFloorFront - kFloorBack, 1, 2 * kFloorSide);
-		scene.Add(shape, origin + Tuple3f(0.5f * (kFloorBack + kFloorFront), -0.5f, 0));
+		return scene.Add(shape, origin + Tuple3f(0.5f * (kFloorBack + kFloorFront), -0.5f, 0));
 	}
 
-	// A scene with the floor, loaded and settled.
-	void Prepare(PhysicsScene& scene, const MeshFloor& mesh, const Tuple3f& origin = Tuple3f())
+	// A scene with the floor, loaded and settled; the floor.
+	RigidBody& Prepare(PhysicsScene& scene, const MeshFloor& mesh, const Tuple3f& origin = Tuple3f())
 	{
-		if (mesh)
-			scene.AddMesh(mesh());
-		else
-			BuildBoxFloor(scene, origin);
+		RigidBody& floor = mesh ? scene.AddMesh(mesh()) : BuildBoxFloor(scene, origin);
 		scene.LoadLevel();
 		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
+		return floor;
 	}
 
 	// What is thrown, lying as it rests on a floor.
@@ -159,25 +157,32 @@ namespace
 		float sunk = 0.0f;
 	};
 
-	// The body turned about the vertical, tilted when it comes down, set anywhere near the floor's
-	// back, aimed up to 30 degrees off the floor's length and spinning.
-	ShotOutcome ThrowOntoFloor(PhysicsScene& scene, const test::Lying& slider, const SeamShot& shot, tw::RandomSequence& draws,
+	// Where a shot starts: over which point of the floor, turned how far about the vertical, aimed
+	// how far off the floor's length, tilted how far and spinning how fast. Neither aimed off, tilted
+	// nor spinning, the body is set down straight: its lowest face meets the floor level.
+	struct ShotStart
+	{
+		Tuple3f over;
+		float yaw = 0.0f;
+		float heading = 0.0f;
+		float tilt = 0.0f;
+		Tuple3f spin;
+	};
+
+	// The body thrown from the start, a metre above the floor when it comes down onto it.
+	ShotOutcome ThrowFrom(PhysicsScene& scene, const test::Lying& slider, const SeamShot& shot, const ShotStart& start,
 		const Tuple3f& origin = Tuple3f())
 	{
 		const bool landing = shot.degreesDown > 0.0f;
-		const float yaw = RandomIn(draws, -kSeamHalfTurn, kSeamHalfTurn);
-		const float heading = RandomIn(draws, -kSeamHalfTurn / 6, kSeamHalfTurn / 6);
-		const float tilt = landing ? RandomIn(draws, -0.5f, 0.5f) : 0.0f;
-		const Tuple3f at(RandomIn(draws, 0, 2), 0.5f * slider.Height() * (1 - 2 * shot.sunk) + (landing ? 1.0f : 0.0f),
-			RandomIn(draws, -2, 2));
-		const Tuple3f spin(landing ? RandomIn(draws, -3, 3) : 0.0f, RandomIn(draws, -3, 3), landing ? RandomIn(draws, -3, 3) : 0.0f);
-		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, yaw, 0)) * QuaternionFromRotationVector(Tuple3f(tilt, 0, tilt)) *
-			slider.TurnedBy(0.0f);
+		const Tuple3f at = start.over + Tuple3f(0, 0.5f * slider.Height() * (1 - 2 * shot.sunk) + (landing ? 1.0f : 0.0f), 0);
+		const Quaternion turn = QuaternionFromRotationVector(Tuple3f(0, start.yaw, 0)) *
+			QuaternionFromRotationVector(Tuple3f(start.tilt, 0, start.tilt)) * slider.TurnedBy(0.0f);
 		RigidBody& body = test::AddThrown(scene, slider.thrown, origin + at, turn);
 		body.Wake();
 		const float down = shot.degreesDown * kSeamHalfTurn / 180.0f;
-		body.velocity = Tuple3f(std::cos(heading) * std::cos(down), -std::sin(down), std::sin(heading) * std::cos(down)) * shot.speed;
-		body.angularVelocity = spin;
+		const Tuple3f along(std::cos(start.heading) * std::cos(down), -std::sin(down), std::sin(start.heading) * std::cos(down));
+		body.velocity = along * shot.speed;
+		body.angularVelocity = start.spin;
 		const float dt = scene.physics->GetSettings().timeStep;
 		ShotOutcome outcome;
 		bool onTheFloor = !landing;
@@ -206,26 +211,72 @@ namespace
 		return outcome;
 	}
 
+	// The body turned about the vertical, tilted when it comes down, set anywhere near the floor's
+	// back, aimed up to 30 degrees off the floor's length and spinning.
+	ShotOutcome ThrowOntoFloor(PhysicsScene& scene, const test::Lying& slider, const SeamShot& shot, tw::RandomSequence& draws,
+		const Tuple3f& origin = Tuple3f())
+	{
+		const bool landing = shot.degreesDown > 0.0f;
+		ShotStart start;
+		start.yaw = RandomIn(draws, -kSeamHalfTurn, kSeamHalfTurn);
+		start.heading = RandomIn(draws, -kSeamHalfTurn / 6, kSeamHalfTurn / 6);
+		start.tilt = landing ? RandomIn(draws, -0.5f, 0.5f) : 0.0f;
+		start.over = Tuple3f(RandomIn(draws, 0, 2), 0, RandomIn(draws, -2, 2));
+		start.spin =
+			Tuple3f(landing ? RandomIn(draws, -3, 3) : 0.0f, RandomIn(draws, -3, 3), landing ? RandomIn(draws, -3, 3) : 0.0f);
+		return ThrowFrom(scene, slider, shot, start, origin);
+	}
+
 	// Each game shape at 2-45 m/s, sliding and coming down at 5-30 degrees, three shots a row.
 	constexpr float kSpeeds[] = {2, 5, 8, 12, 20, 30, 45};
 	constexpr float kDegreesDown[] = {0, 5, 15, 30};
 	constexpr int kShotsARow = 3;
-	using TableRow = std::tuple<int, float, float>;
+
+	// Kegs upright and on their side set down straight at 20-45 m/s, coming down at 5-30 degrees,
+	// and the scrap at its fastest, on a floor as grippy as a keg (friction 0.6). Each row starts
+	// from four points near the floor's back, at the last turned: the point, speed and angle decide
+	// where on the seams its face comes down and slides.
+	constexpr float kGrippyFriction = 0.6f;
+	constexpr int kKegUpright = 2, kKegOnItsSide = 3, kScrapLying = 4;
+	constexpr float kStraightSpeeds[] = {20, 30, 45};
+	constexpr float kStraightDegreesDown[] = {5, 15, 30};
+	const ShotStart kStraightStarts[] = {{.over = {0.3f, 0, 0.21f}, .spin = {}}, {.over = {0.6f, 0, 0.21f}, .spin = {}},
+		{.over = {0.2f, 0, 0.77f}, .spin = {}}, {.over = {0.6f, 0, 0.5f}, .yaw = 0.8f, .spin = {}}};
+
+	// Whether set down straight, what is thrown, its speed and how steeply it comes down.
+	using TableRow = std::tuple<bool, int, float, float>;
+
+	std::vector<TableRow> StraightRows()
+	{
+		std::vector<TableRow> rows{{true, kScrapLying, 45.0f, 15.0f}};
+		for (const int slider : {kKegUpright, kKegOnItsSide})
+			for (const float speed : kStraightSpeeds)
+				for (const float degrees : kStraightDegreesDown)
+					rows.emplace_back(true, slider, speed, degrees);
+		return rows;
+	}
 
 	std::map<TableRow, ShotOutcome> ThrowTable(const MeshFloor& mesh)
 	{
 		PhysicsScene scene;
-		Prepare(scene, mesh);
+		RigidBody& floor = Prepare(scene, mesh);
 		std::map<TableRow, ShotOutcome> table;
 		for (int slider = 0; slider < static_cast<int>(std::size(kThrownLying)); ++slider)
 			for (const float speed : kSpeeds)
 				for (const float degrees : kDegreesDown)
 				{
 					tw::RandomSequence draws(static_cast<unsigned>(1000 * slider + 10 * speed + degrees));
-					ShotOutcome& worst = table[{slider, speed, degrees}];
+					ShotOutcome& worst = table[{false, slider, speed, degrees}];
 					for (int shot = 0; shot < kShotsARow; ++shot)
 						worst.Take(ThrowOntoFloor(scene, kThrownLying[slider], {speed, degrees}, draws));
 				}
+		floor.GetOwner().object->GetComponent<PhysicsMaterial>()->friction = kGrippyFriction;
+		for (const TableRow& row : StraightRows())
+		{
+			const auto& [straight, slider, speed, degrees] = row;
+			for (const ShotStart& start : kStraightStarts)
+				table[row].Take(ThrowFrom(scene, kThrownLying[slider], {speed, degrees}, start));
+		}
 		return table;
 	}
 
@@ -236,10 +287,11 @@ namespace
 		for (const SeamFloor& floor : kSeamFloors)
 			for (const auto& [row, mesh] : ThrowTable(floor.mesh))
 			{
-				const auto& [slider, speed, degrees] = row;
+				const auto& [straight, slider, speed, degrees] = row;
 				const ShotOutcome& onBox = box.at(row);
-				const std::string name = std::string(floor.name) + ", " + kThrownLying[slider].Name() + " at " +
-					std::to_string(static_cast<int>(speed)) + " m/s, " + std::to_string(static_cast<int>(degrees)) + " degrees down";
+				const std::string name = std::string(floor.name) + ", " + kThrownLying[slider].Name() +
+					(straight ? " set down straight" : "") + " at " + std::to_string(static_cast<int>(speed)) + " m/s, " +
+					std::to_string(static_cast<int>(degrees)) + " degrees down";
 				EXPECT_LE(mesh.rise, onBox.rise + 0.05f) << name << ": thrown into the air";
 				EXPECT_LE(mesh.up, onBox.up + 0.5f) << name << ": thrown upwards";
 				EXPECT_LE(mesh.longestHold, onBox.longestHold) << name << ": steps held";

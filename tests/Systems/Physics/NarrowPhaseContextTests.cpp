@@ -2,10 +2,12 @@
 
 #include "Systems/Physics/NarrowPhaseTestSupport.h"
 #include "Systems/Physics/Physics.h"
+#include "Systems/Physics/StaticTriangleMesh.h"
 #include "Systems/Physics/TriangleCollider.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -227,6 +229,41 @@ TEST(Manifold, VertexOnAFloorFaceTouchesWhereItRestsWithEitherGeometryFirst)
 		ExpectNear(bodyFirst.contacts[0].point, resting, 0.02);
 		ExpectNear(floorFirst.contacts[0].point, Tuple3f(resting.x, 0, resting.z), 0.02);
 	}
+}
+
+// A keg standing 5 mm deep in a floor of 2 m quads, over the corner where four of them meet: its
+// rim, but none of the six points of its face, reaches over the two triangles behind it. The
+// triangles give it the points a box floor gives, and none where only its rim reaches.
+TEST(Manifold, ARimReachingOverAFlatCornerOfAMeshGivesNoContactThere)
+{
+	CollisionMeshFile::Mesh quads;
+	for (const float x : {-2.0f, 0.0f})
+		for (const float z : {-2.0f, 0.0f})
+		{
+			const auto first = static_cast<std::uint32_t>(quads.vertices.size());
+			quads.vertices.insert(quads.vertices.end(), {{x, 0, z}, {x, 0, z + 2}, {x + 2, 0, z + 2}, {x + 2, 0, z}});
+			quads.indices.insert(quads.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+		}
+	StaticTriangleMesh floor;
+	floor.SetMesh(std::move(quads));
+	floor.Initialize();
+	const float everywhere[6] = {-3, -1, -3, 3, 1, 3};
+	std::vector<ConvexGeometry*> triangles;
+	floor.GetGeometries(everywhere, triangles);
+	const PrimitiveCollider keg = test::Primitive("cylinder", {0.8f, 0.8f, 0.8f}, {0.295f, 0.395f, 0.21f});
+	const PrimitiveCollider slab = test::Primitive("cube", {20, 1, 20}, {0, -0.5f, 0});
+	NarrowPhaseContext context;
+	test::ContactCollector onMesh, onBox;
+	for (const ConvexGeometry* triangle : triangles)
+		if (context.TestPair(keg, *triangle))
+			context.GenerateContactManifold(keg, *triangle, onMesh);
+	ASSERT_TRUE(context.TestPair(keg, slab));
+	context.GenerateContactManifold(keg, slab, onBox);
+	ASSERT_EQ(onMesh.GetContactCount(), onBox.GetContactCount());
+	for (const ContactPoint& contact : onMesh.contacts)
+		EXPECT_TRUE(std::ranges::any_of(onBox.contacts, [&contact](const ContactPoint& boxContact) {
+			return contact.point.DistanceSquared(boxContact.point) < 1e-6f;
+		})) << contact.point.x << ", " << contact.point.z;
 }
 
 // Two segments one unit apart along x share the stretch from x 1 to x 2, whichever way round they
