@@ -552,10 +552,10 @@ namespace
 		EXPECT_LE(through, 2) << where;
 	}
 
-	// Unit cubes, turned at random and the first at (45°, 45°, 0), dropped straight down from 3 m
-	// over a point drawn within 10 m of the surface's middle, which on the mesh is on the diagonal
-	// that splits it: none may pass, and none whose swept step carried it into the surface may end
-	// that step more than a tenth deep.
+	// Unit cubes and bombs, turned at random and the first at (45°, 45°, 0), dropped straight down
+	// from 3 m over a point drawn within 10 m of the surface's middle, which on the mesh is on the
+	// diagonal that splits it: none may pass, and none whose swept step carried it into the surface
+	// may end that step more than a tenth deep.
 	const Surface kDropSurfaces[] = {kSheet, kSlab, kPlaneFloor, kSmallMesh};
 	const float kDropSpeeds[] = {30, 40, 60, 100, 150, 200, 300};
 	constexpr int kCubesPerSpeed = 40;
@@ -565,30 +565,32 @@ namespace
 	{
 	};
 
-	TEST_P(SweptLanding, NoTurnedCubeGoesThroughOrLandsDeeperThanATenth)
+	TEST_P(SweptLanding, NoTurnedCubeOrBallGoesThroughOrLandsDeeperThanATenth)
 	{
 		const Surface& surface = kDropSurfaces[GetParam()];
 		Range range(surface);
-		for (const float speed : kDropSpeeds)
-		{
-			tw::RandomSequence draws(5);
-			int through = 0;
-			float deepest = 0.0f;
-			for (int i = 0; i < kCubesPerSpeed; ++i)
+		for (const Thrown& thrown : {kCrate, test::kBomb})
+			for (const float speed : kDropSpeeds)
 			{
-				const Tuple3f turn = i == 0 ? Tuple3f(kPi / 4, kPi / 4, 0)
-											: Tuple3f(RandomIn(draws, -kPi, kPi), RandomIn(draws, -kPi, kPi), RandomIn(draws, -kPi, kPi));
-				const float along = RandomIn(draws, -10, 10), across = RandomIn(draws, -10, 10);
-				const FastShot shot{QuaternionFromRotationVector(turn), {}, {0, -1, 0}, speed};
-				const FastOutcome outcome = range.Launch(kCrate, shot, Tuple3f(along, 3, i % 2 == 0 ? along : across));
-				through += outcome.through ? 1 : 0;
-				// A step no longer than half the cube is not swept: the contacts take it out.
-				if (outcome.stepIntoTouch > 0.5f)
-					deepest = std::max(deepest, outcome.depthAtTouch);
+				tw::RandomSequence draws(5);
+				int through = 0;
+				float deepest = 0.0f;
+				for (int i = 0; i < kCubesPerSpeed; ++i)
+				{
+					const Tuple3f turn = i == 0 ? Tuple3f(kPi / 4, kPi / 4, 0)
+												: Tuple3f(RandomIn(draws, -kPi, kPi), RandomIn(draws, -kPi, kPi), RandomIn(draws, -kPi, kPi));
+					const float along = RandomIn(draws, -10, 10), across = RandomIn(draws, -10, 10);
+					const FastShot shot{QuaternionFromRotationVector(turn), {}, {0, -1, 0}, speed};
+					const FastOutcome outcome = range.Launch(thrown, shot, Tuple3f(along, 3, i % 2 == 0 ? along : across));
+					through += outcome.through ? 1 : 0;
+					// A step no longer than half the body is not swept: the contacts take it out.
+					if (outcome.stepIntoTouch > 0.5f * thrown.size.y)
+						deepest = std::max(deepest, outcome.depthAtTouch);
+				}
+				const std::string row = std::string(surface.name) + ", " + thrown.name + " at " + std::to_string(static_cast<int>(speed)) + " m/s";
+				EXPECT_EQ(through, 0) << row << ": through of " << kCubesPerSpeed;
+				EXPECT_LE(deepest, kDeepestLanding) << row << ": deepest point at touch";
 			}
-			EXPECT_EQ(through, 0) << surface.name << " at " << speed << " m/s: cubes through of " << kCubesPerSpeed;
-			EXPECT_LE(deepest, kDeepestLanding) << surface.name << " at " << speed << " m/s: deepest corner at touch";
-		}
 	}
 
 	std::string DropSurfaceName(const testing::TestParamInfo<std::size_t>& info)
