@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
 #include <vector>
 
 class StaticTriangleMesh : public Collider
@@ -64,10 +63,13 @@ private:
 	struct MeshEdge
 	{
 		std::uint32_t low, high, triangle, edge;
-		auto Key() const { return std::tie(low, high); }
+		// Orders edges as (low, high) pairs do, in one comparison.
+		std::uint64_t Key() const { return static_cast<std::uint64_t>(low) << 32 | high; }
 	};
 
 	void LinkNeighbours();
+	// Orders the edges by their corners, as by their keys.
+	static void SortByCorners(std::vector<MeshEdge>& edges, std::size_t cornerCount);
 	// Takes the edges sorted by their corners.
 	void GatherFlatSurfaces(const std::vector<MeshEdge>& edges);
 

@@ -87,7 +87,10 @@ namespace
 				if (HasFiniteCoordinates(v))
 					filed.push_back({{CellOf(v.x), CellOf(v.y), CellOf(v.z)}, i});
 			}
-			std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) { return std::tie(a.cell, a.vertex) < std::tie(b.cell, b.vertex); });
+			// Which vertex of a cell comes first does not matter: the weld keeps the lowest-numbered.
+			std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
+				return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.cell[1] != b.cell[1] ? a.cell[1] < b.cell[1] : a.cell[2] < b.cell[2];
+			});
 			for (std::size_t i = 0; i < filed.size(); ++i)
 				if (i == 0 || filed[i].cell != filed[i - 1].cell)
 					cellStarts.push_back(i);
@@ -173,7 +176,7 @@ void StaticTriangleMesh::LinkNeighbours()
 			if (a != b)
 				edges.push_back({std::min(a, b), std::max(a, b), t, i});
 		}
-	std::sort(edges.begin(), edges.end(), [](const MeshEdge& x, const MeshEdge& y) { return x.Key() < y.Key(); });
+	SortByCorners(edges, vertices.size());
 	for (std::size_t first = 0; first < edges.size();)
 	{
 		std::size_t end = first + 1;
@@ -214,6 +217,26 @@ void StaticTriangleMesh::LinkNeighbours()
 			const Corner& corner = cornerOf[welded[indices[3 * t + i]]];
 			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge);
 		}
+}
+
+// A pass that counts the edges of each lower corner files them in its order; each corner's few
+// edges are then sorted by their higher corner. Linear in the edges, where one sort of them all
+// would take most of the bake.
+void StaticTriangleMesh::SortByCorners(std::vector<MeshEdge>& edges, std::size_t cornerCount)
+{
+	std::vector<std::uint32_t> starts(cornerCount + 1, 0);
+	for (const MeshEdge& edge : edges)
+		++starts[edge.low + 1];
+	for (std::size_t corner = 0; corner < cornerCount; ++corner)
+		starts[corner + 1] += starts[corner];
+	std::vector<MeshEdge> sorted(edges.size());
+	std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+	for (const MeshEdge& edge : edges)
+		sorted[next[edge.low]++] = edge;
+	for (std::size_t corner = 0; corner < cornerCount; ++corner)
+		std::sort(sorted.begin() + starts[corner], sorted.begin() + starts[corner + 1],
+			[](const MeshEdge& x, const MeshEdge& y) { return x.high < y.high; });
+	edges = std::move(sorted);
 }
 
 // Triangles joined across edges that do not bend, on both sides, make one flat surface: each
@@ -283,6 +306,7 @@ void StaticTriangleMesh::Initialize()
 	}
 	tree.Build();
 	rayTriangles.clear();
+	rayTriangles.reserve(triangles.size());
 	for (const AABBTree::LeafNode* leaf : rayTree.Pack(tree.Root()))
 		rayTriangles.push_back(static_cast<const TriangleCollider*>(leaf->data)->GetRay());
 	radius = kMeshRadius;
