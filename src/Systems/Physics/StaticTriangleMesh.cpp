@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace
 {
@@ -64,7 +65,7 @@ namespace
 		}
 
 	private:
-		using Cell = std::array<std::int64_t, 3>;
+		using Cell = std::array<std::int32_t, 3>;
 		struct Filed
 		{
 			Cell cell;
@@ -74,9 +75,13 @@ namespace
 		// cell up its own column, and z - 1 to z + 1 in the columns one y or one x on.
 		struct Column
 		{
-			std::int64_t dx, dy, lowDz;
+			std::int32_t dx, dy, lowDz;
 		};
 		static constexpr Column kLaterColumns[] = {{0, 0, 1}, {0, 1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}};
+		static constexpr std::int32_t kCellBias = 1 << 24;
+		static constexpr int kCellBits = 26;
+		static constexpr int kDigitBits = 13;
+		static constexpr std::uint32_t kDigitValues = 1u << kDigitBits;
 
 		void FileIntoCells()
 		{
@@ -87,10 +92,7 @@ namespace
 				if (HasFiniteCoordinates(v))
 					filed.push_back({{CellOf(v.x), CellOf(v.y), CellOf(v.z)}, i});
 			}
-			// Which vertex of a cell comes first does not matter: the weld keeps the lowest-numbered.
-			std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
-				return a.cell[0] != b.cell[0] ? a.cell[0] < b.cell[0] : a.cell[1] != b.cell[1] ? a.cell[1] < b.cell[1] : a.cell[2] < b.cell[2];
-			});
+			SortByCell();
 			for (std::size_t i = 0; i < filed.size(); ++i)
 				if (i == 0 || filed[i].cell != filed[i - 1].cell)
 					cellStarts.push_back(i);
@@ -98,8 +100,33 @@ namespace
 			std::fill(std::begin(columnCursors), std::end(columnCursors), 0);
 		}
 
-		// The spacing is at least a few float steps of the largest coordinate, so this fits easily.
-		std::int64_t CellOf(float coordinate) const { return static_cast<std::int64_t>(std::floor(coordinate / spacing)); }
+		// x first, z last: a counting pass for each digit of each coordinate, the least significant
+		// first, takes linear time where a comparison sort would take most of the weld.
+		void SortByCell()
+		{
+			std::vector<Filed> sorted(filed.size());
+			std::vector<std::uint32_t> starts(kDigitValues);
+			for (int axis = 2; axis >= 0; --axis)
+				for (int shift = 0; shift < kCellBits; shift += kDigitBits)
+				{
+					const auto digitOf = [axis, shift](const Filed& f) {
+						return (static_cast<std::uint32_t>(f.cell[axis] + kCellBias) >> shift) & (kDigitValues - 1);
+					};
+					std::fill(starts.begin(), starts.end(), 0);
+					for (const Filed& f : filed)
+						++starts[digitOf(f)];
+					std::uint32_t start = 0;
+					for (std::uint32_t& digitStart : starts)
+						start += std::exchange(digitStart, start);
+					for (const Filed& f : filed)
+						sorted[starts[digitOf(f)]++] = f;
+					filed.swap(sorted);
+				}
+		}
+
+		// The spacing is at least a few float steps of the largest coordinate, so a cell lies
+		// within 2^22 of 0: kCellBias and kCellBits hold it with room to spare.
+		std::int32_t CellOf(float coordinate) const { return static_cast<std::int32_t>(std::floor(coordinate / spacing)); }
 
 		// The cursors only move on: the cells sought rise with the cell whose neighbours are sought.
 		void WeldWithNeighbours(std::size_t cell)
@@ -305,10 +332,16 @@ void StaticTriangleMesh::Initialize()
 		tree.Insert(&triangle.GetBox(), &triangle, nullptr);
 	}
 	tree.Build();
+	// Made in the triangles' order, then laid out in the leaves': reading each triangle's corners
+	// in the leaves' order would jump about the vertices.
+	std::vector<TriangleRay> inMeshOrder;
+	inMeshOrder.reserve(triangles.size());
+	for (const TriangleCollider& triangle : triangles)
+		inMeshOrder.push_back(triangle.GetRay());
 	rayTriangles.clear();
 	rayTriangles.reserve(triangles.size());
 	for (const AABBTree::LeafNode* leaf : rayTree.Pack(tree.Root()))
-		rayTriangles.push_back(static_cast<const TriangleCollider*>(leaf->data)->GetRay());
+		rayTriangles.push_back(inMeshOrder[static_cast<const TriangleCollider*>(leaf->data) - triangles.data()]);
 	radius = kMeshRadius;
 }
 
