@@ -281,9 +281,9 @@ void StaticTriangleMesh::GatherFlatSurfaces(const std::vector<MeshEdge>& edges)
 	for (std::size_t i = 0; i + 1 < edges.size(); ++i)
 	{
 		const MeshEdge &one = edges[i], &other = edges[i + 1];
-		const bool flat = triangles[one.triangle].GetEdgeBend(static_cast<int>(one.edge)) == TriangleCollider::kBendsFromNeither &&
-			triangles[other.triangle].GetEdgeBend(static_cast<int>(other.edge)) == TriangleCollider::kBendsFromNeither;
-		if (one.Key() == other.Key() && flat)
+		// The edges' own keys first: the triangles are read only for shared edges.
+		if (one.Key() == other.Key() && triangles[one.triangle].GetEdgeBend(static_cast<int>(one.edge)) == TriangleCollider::kBendsFromNeither &&
+			triangles[other.triangle].GetEdgeBend(static_cast<int>(other.edge)) == TriangleCollider::kBendsFromNeither)
 			surfaceOf[root(one.triangle)] = root(other.triangle);
 	}
 	flatSurfaces.assign(triangles.size(), AABB{Tuple3f(kUnboundedDistance, kUnboundedDistance, kUnboundedDistance),
