@@ -68,8 +68,8 @@ private:
 	};
 
 	void LinkNeighbours();
-	// Orders the edges by their corners, as by their keys.
-	static void SortByCorners(std::vector<MeshEdge>& edges, std::size_t cornerCount);
+	// Every edge between two corners that the weld keeps apart, ordered by its corners as by its key.
+	std::vector<MeshEdge> EdgesByCorners(const std::vector<std::uint32_t>& welded) const;
 	// Takes the edges sorted by their corners.
 	void GatherFlatSurfaces(const std::vector<MeshEdge>& edges);
 

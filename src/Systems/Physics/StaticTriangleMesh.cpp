@@ -194,16 +194,7 @@ namespace
 void StaticTriangleMesh::LinkNeighbours()
 {
 	const std::vector<std::uint32_t> welded = CornerWeld(vertices).Weld();
-	std::vector<MeshEdge> edges;
-	edges.reserve(indices.size());
-	for (std::uint32_t t = 0; t < triangles.size(); ++t)
-		for (std::uint32_t i = 0; i < 3; ++i)
-		{
-			const std::uint32_t a = welded[indices[3 * t + i]], b = welded[indices[3 * t + (i + 1) % 3]];
-			if (a != b)
-				edges.push_back({std::min(a, b), std::max(a, b), t, i});
-		}
-	SortByCorners(edges, vertices.size());
+	const std::vector<MeshEdge> edges = EdgesByCorners(welded);
 	for (std::size_t first = 0; first < edges.size();)
 	{
 		std::size_t end = first + 1;
@@ -246,24 +237,31 @@ void StaticTriangleMesh::LinkNeighbours()
 		}
 }
 
-// A pass that counts the edges of each lower corner files them in its order; each corner's few
-// edges are then sorted by their higher corner. Linear in the edges, where one sort of them all
-// would take most of the bake.
-void StaticTriangleMesh::SortByCorners(std::vector<MeshEdge>& edges, std::size_t cornerCount)
+// A pass that counts the edges of each lower corner gives each corner its place, a second files
+// the edges there; each corner's few edges are then sorted by their higher corner. Linear in the
+// edges, where one sort of them all would take most of the bake.
+std::vector<StaticTriangleMesh::MeshEdge> StaticTriangleMesh::EdgesByCorners(const std::vector<std::uint32_t>& welded) const
 {
-	std::vector<std::uint32_t> starts(cornerCount + 1, 0);
-	for (const MeshEdge& edge : edges)
-		++starts[edge.low + 1];
-	for (std::size_t corner = 0; corner < cornerCount; ++corner)
+	const auto forEachEdge = [&](auto&& visit) {
+		for (std::uint32_t t = 0; t < triangles.size(); ++t)
+			for (std::uint32_t i = 0; i < 3; ++i)
+			{
+				const std::uint32_t a = welded[indices[3 * t + i]], b = welded[indices[3 * t + (i + 1) % 3]];
+				if (a != b)
+					visit(MeshEdge{std::min(a, b), std::max(a, b), t, i});
+			}
+	};
+	std::vector<std::uint32_t> starts(vertices.size() + 1, 0);
+	forEachEdge([&starts](const MeshEdge& edge) { ++starts[edge.low + 1]; });
+	for (std::size_t corner = 0; corner < vertices.size(); ++corner)
 		starts[corner + 1] += starts[corner];
-	std::vector<MeshEdge> sorted(edges.size());
+	std::vector<MeshEdge> edges(starts.back());
 	std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-	for (const MeshEdge& edge : edges)
-		sorted[next[edge.low]++] = edge;
-	for (std::size_t corner = 0; corner < cornerCount; ++corner)
-		std::sort(sorted.begin() + starts[corner], sorted.begin() + starts[corner + 1],
+	forEachEdge([&edges, &next](const MeshEdge& edge) { edges[next[edge.low]++] = edge; });
+	for (std::size_t corner = 0; corner < vertices.size(); ++corner)
+		std::sort(edges.begin() + starts[corner], edges.begin() + starts[corner + 1],
 			[](const MeshEdge& x, const MeshEdge& y) { return x.high < y.high; });
-	edges = std::move(sorted);
+	return edges;
 }
 
 // Triangles joined across edges that do not bend, on both sides, make one flat surface: each
