@@ -8,8 +8,9 @@
 // - Rays: 10,000 rays per step against a 50,000-triangle terrain with 500 boxes resting on it, for
 //   100 steps; the counters give the milliseconds of each step's rays and of the step itself, and
 //   the rays that hit in the last step.
-// - Bake: a 100,000-triangle terrain made into each engine's static mesh (the engine's box tree and
-//   how each edge bends; Bullet's Bvh), the world around it made before the clock starts.
+// - Bake: a 100,000- and a 1,000,000-triangle terrain made into each engine's static mesh (the
+//   engine's box tree and how each edge bends; Bullet's Bvh), the world around it made before the
+//   clock starts.
 #include "PhysicsBenchWorld.h"
 
 #include <cmath>
@@ -283,16 +284,17 @@ namespace
 
 namespace
 {
-	// 250 x 200 squares, 100,000 triangles.
-	bench::TriangleMeshData BakedTerrain()
+	// columns x rows squares 0.8 m wide, two triangles each.
+	bench::TriangleMeshData BakedTerrain(int columns, int rows)
 	{
-		return bench::HeightGrid(250, 200, 100.0f, [](float x, float z) { return 2.0f * std::sin(0.1f * x) * std::cos(0.13f * z); });
+		return bench::HeightGrid(columns, rows, 0.4f * static_cast<float>(columns),
+			[](float x, float z) { return 2.0f * std::sin(0.1f * x) * std::cos(0.13f * z); });
 	}
 
-	template <class World>
+	template <class World, int kColumns, int kRows>
 	void BM_Bake(benchmark::State& state)
 	{
-		const bench::TriangleMeshData terrain = BakedTerrain();
+		const bench::TriangleMeshData terrain = BakedTerrain(kColumns, kRows);
 		for (auto _ : state)
 		{
 			state.PauseTiming();
@@ -307,8 +309,10 @@ namespace
 	}
 }
 
-BENCHMARK(BM_Bake<bench::EngineWorld>)->Name("MeshBake100000/Tumblewreck")->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bake<bench::BulletWorld>)->Name("MeshBake100000/Bullet")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bake<bench::EngineWorld, 250, 200>)->Name("MeshBake100000/Tumblewreck")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bake<bench::BulletWorld, 250, 200>)->Name("MeshBake100000/Bullet")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bake<bench::EngineWorld, 1000, 500>)->Name("MeshBake1000000/Tumblewreck")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bake<bench::BulletWorld, 1000, 500>)->Name("MeshBake1000000/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bowl<EngineBowl>)->Name("MeshBowl1000/Tumblewreck")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bowl<BulletBowl>)->Name("MeshBowl1000/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rays<EngineRays>)->Name("MeshRays10000/Tumblewreck")->Iterations(1)->Unit(benchmark::kMillisecond);

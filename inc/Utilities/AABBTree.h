@@ -10,6 +10,8 @@
 #include "Utilities/PackedRayTree.h"
 #include "Utilities/Tuple.h"
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 struct AABBTreeNode : BoxTreeNode<AABBTreeNode>
@@ -39,6 +41,9 @@ public:
 	using Node = AABBTreeNode;
 	using LeafNode = AABBTreeLeafNode;
 	using InternalNode = AABBTreeInternalNode;
+
+	AABBTree() = default;
+	~AABBTree();
 
 	// A new leaf over the caller's box (which must outlive it; a box changed in place counts
 	// once Refit has run, or once its leaf was removed and inserted again). Collecting, it waits for Build; otherwise it joins at the top,
@@ -73,6 +78,10 @@ private:
 	class Builder;
 
 	void AdoptLeavesOfTree();
+	// Leaves are made in blocks, so that filling a tree of many leaves takes few allocations; a
+	// removed leaf's place goes to the next leaf inserted, and Clear frees them all.
+	LeafNode* MakeLeaf();
+	void FreeLeaf(LeafNode* leaf);
 	// Clears the link to node in its parent (or the root).
 	void DetachFromParent(Node* node);
 
@@ -86,6 +95,11 @@ private:
 	mutable PackedRayTree packed;
 	mutable std::vector<RayLeaf> rayLeaves;
 	mutable bool packedStale = true;
+
+	std::vector<std::unique_ptr<LeafNode[]>> leafBlocks;
+	std::size_t leafBlockSize = 0;
+	std::size_t leavesLeftInBlock = 0;
+	std::vector<LeafNode*> freeLeaves;
 };
 
 // Refers to the caller's box, which must outlive the leaf; the box is not copied.

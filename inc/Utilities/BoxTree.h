@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 // Node is the tree's own node type, derived from BoxTreeNode<Node>.
@@ -17,6 +19,8 @@ struct BoxTreeNode
 	Node* left = nullptr;
 	Node* right = nullptr;
 	int depth = 0;
+	// Made in one allocation with other nodes, by a build or its tree's leaf blocks: freed with them.
+	bool inBlock = false;
 };
 
 // Internal is the tree's internal node type; UniteChildBoxes gives it the union of its children's boxes.
@@ -37,8 +41,9 @@ public:
 		DeleteSubtree(root);
 		root = nullptr;
 		for (Node* node : pendingNodes)
-			delete node;
+			Release(node);
 		pendingNodes.clear();
+		internalBlocks.clear();
 		collecting = false;
 		depthCounter = 0;
 	}
@@ -75,6 +80,25 @@ protected:
 		return node;
 	}
 
+	// count internal nodes in one allocation, which Clear frees, or FreeBlocks once no node of
+	// theirs is in the tree.
+	Internal* MakeInternalBlock(std::size_t count)
+	{
+		internalBlocks.push_back(std::make_unique<Internal[]>(count));
+		Internal* block = internalBlocks.back().get();
+		for (std::size_t i = 0; i < count; ++i)
+			block[i].inBlock = true;
+		return block;
+	}
+	void FreeBlocks() { internalBlocks.clear(); }
+
+	// Deletes a node that was not made in a block; a block's nodes go with it.
+	static void Release(Node* node)
+	{
+		if (!node->inBlock)
+			delete node;
+	}
+
 	// Pre-order from node at the given depth; the depth counter keeps the deepest.
 	void NumberDepths(Node* node, int depth)
 	{
@@ -92,12 +116,14 @@ protected:
 	int depthCounter = 0;
 
 private:
+	std::vector<std::unique_ptr<Internal[]>> internalBlocks;
+
 	static void DeleteSubtree(Node* node)
 	{
 		if (node == nullptr)
 			return;
 		DeleteSubtree(node->left);
 		DeleteSubtree(node->right);
-		delete node;
+		Release(node);
 	}
 };

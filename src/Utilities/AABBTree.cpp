@@ -3,18 +3,16 @@
 #include "Utilities/MathCommon.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
 	// Costs start here: anything real is smaller.
 	constexpr double kNoSplitCost = 1e12;
-
-	// Surface area plus volume: what a ray or a box query pays for entering the box.
-	double SplitCost(const AABB& box)
-	{
-		return box.SurfaceArea() + box.Volume();
-	}
+	// Enough for a few colliders; trees of many leaves take ever larger blocks.
+	constexpr std::size_t kFirstLeafBlock = 64;
 
 	void CollectOverlapping(AABBTree::Node* node, const AABB& query, std::vector<AABBTree::LeafNode*>& out)
 	{
@@ -44,16 +42,24 @@ namespace
 	}
 }
 
-// Top-down build over a working copy of the leaves' boxes and centres, so the sorts and
-// sweeps touch contiguous memory instead of following each leaf's box pointer.
+// Top-down build over a working copy of the leaves' boxes, so the passes over a range touch
+// contiguous memory instead of following each leaf's box pointer. Each range is split where
+// the surface-area-and-volume cost is least among the borders of a few bins of its centres along
+// the axis they spread most on. One pass bins a range and gives both halves their boxes and the
+// spread of their centres, so the build takes n log n time.
 class AABBTree::Builder
 {
 public:
-	explicit Builder(const std::vector<Node*>& leaves) : leftCosts(leaves.size()), rightCosts(leaves.size())
+	// Takes the internal nodes from a block of one fewer than the leaves.
+	Builder(const std::vector<Node*>& leaves, InternalNode* internalBlock) : leaves(leaves), nextInternal(internalBlock)
 	{
 		items.reserve(leaves.size());
-		for (Node* leaf : leaves)
-			items.push_back({*leaf->box, leaf->box->Centre(), leaf});
+		for (std::uint32_t i = 0; i < leaves.size(); ++i)
+		{
+			const AABB& box = *leaves[i]->box;
+			const float index = std::bit_cast<float>(i + kIndexBias);
+			items.push_back(Item{Bounds{FloatLanes{box.min.x, box.min.y, box.min.z, index}, FloatLanes{box.max.x, box.max.y, box.max.z, index}}});
+		}
 	}
 
 	// The tree over all items, numbered by depth; depthCounter is raised to the deepest depth.
@@ -63,14 +69,13 @@ public:
 		if (items.empty())
 			return nullptr;
 		Node* root = nullptr;
-		std::vector<InternalNode*> internals;
-		std::vector<Range> ranges{{0, items.size(), -1, 0, nullptr, false}};
+		std::vector<Range> ranges{Measure(0, items.size())};
 		while (!ranges.empty())
 		{
 			const Range range = ranges.back();
 			ranges.pop_back();
 			const bool single = range.last - range.first == 1;
-			Node* node = single ? items[range.first].leaf : MakeInternal(internals);
+			Node* node = single ? leaves[items[range.first].Leaf()] : nextInternal;
 			node->depth = range.depth;
 			depthCounter = std::max(depthCounter, range.depth);
 			node->parent = range.parent;
@@ -78,142 +83,267 @@ public:
 				root = node;
 			else
 				(range.isRight ? range.parent->right : range.parent->left) = node;
-			if (!single)
+			if (single)
+				continue;
+			InternalNode& internal = *nextInternal++;
+			internal.ownBox = range.box.ToAABB();
+			auto [left, right] = Split(range);
+			for (Range* half : {&left, &right})
 			{
-				int splitAxis = range.sortedAxis;
-				const size_t split = ChooseSplit(range, splitAxis);
-				ranges.push_back({range.first, split, splitAxis, range.depth + 1, node, false});
-				ranges.push_back({split, range.last, splitAxis, range.depth + 1, node, true});
+				half->depth = range.depth + 1;
+				half->parent = &internal;
 			}
+			right.isRight = true;
+			// The left child is made next, so the nodes lie in the order a walk visits them.
+			ranges.push_back(right);
+			ranges.push_back(left);
 		}
-		// Made parents first, so in reverse every node's children already have their boxes.
-		for (auto internal = internals.rbegin(); internal != internals.rend(); ++internal)
-			(*internal)->UniteChildBoxes();
 		return root;
 	}
 
 private:
+	// A box as two sets of lanes, lows and highs on x, y and z, grown in line: the build unites
+	// boxes millions of times. The fourth lanes are no part of the box.
+	struct Bounds
+	{
+		FloatLanes low;
+		FloatLanes high;
+
+		void Grow(const Bounds& other)
+		{
+			low = other.low < low ? other.low : low;
+			high = high < other.high ? other.high : high;
+		}
+		void IncludeCentre(const Bounds& box)
+		{
+			const FloatLanes centre = (box.low + box.high) * 0.5f;
+			low = centre < low ? centre : low;
+			high = high < centre ? centre : high;
+		}
+		float Spread(int axis) const { return high[axis] - low[axis]; }
+		// Surface area plus volume: what a ray or a box query pays for entering the box.
+		double Cost() const
+		{
+			const double dx = Spread(0), dy = Spread(1), dz = Spread(2);
+			return 2.0 * (dx * dy + dy * dz + dz * dx) + dx * dy * dz;
+		}
+		AABB ToAABB() const { return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}}; }
+	};
+	// Grows into any box or point it takes.
+	static constexpr Bounds kNothing{{3.0e38f, 3.0e38f, 3.0e38f, 3.0e38f}, {-3.0e38f, -3.0e38f, -3.0e38f, -3.0e38f}};
+
+	// Small, as the build moves items about on every level: a leaf's box, whose fourth lanes
+	// carry the leaf's index into the leaves, raised by kIndexBias.
 	struct Item
 	{
-		AABB box;
-		Tuple3f centre;
-		Node* leaf;
-	};
+		Bounds box;
 
-	// Items [first, last), sorted by sortedAxis (-1: by none), to become the child of parent.
+		float Centre(int axis) const { return (box.low[axis] + box.high[axis]) * 0.5f; }
+		std::uint32_t Leaf() const { return std::bit_cast<std::uint32_t>(box.low[3]) - kIndexBias; }
+	};
+	// Lifts the index out of the denormal floats, which the processor computes on very slowly.
+	static constexpr std::uint32_t kIndexBias = 0x00800000u;
+
+	// Items [first, last), the union of their boxes and the box of their centres, to become the
+	// child of parent.
 	struct Range
 	{
 		size_t first;
 		size_t last;
-		int sortedAxis;
-		int depth;
-		Node* parent;
-		bool isRight;
+		Bounds box;
+		Bounds centres;
+		int depth = 0;
+		Node* parent = nullptr;
+		bool isRight = false;
 	};
 
+	// The items of a range whose centres fall into one bin (or lie on one side of a border).
+	struct Bin
+	{
+		size_t count;
+		Bounds box;
+		Bounds centres;
+
+		void Take(const Bin& other)
+		{
+			count += other.count;
+			box.Grow(other.box);
+			centres.Grow(other.centres);
+		}
+	};
+	static constexpr Bin kEmptyBin{0, kNothing, kNothing};
+
+	// Enough for a tree nearly as cheap as trying every split, few enough that a pass stays short.
+	static constexpr int kBins = 16;
 	// Below this depth the cheapest split is used; beyond it ranges are halved, which bounds the
 	// depth (and so every query's recursion) even for boxes nested like onion skins.
 	static constexpr int kMaxCostDepth = 48;
 
-	static Node* MakeInternal(std::vector<InternalNode*>& internals)
+	// Where a range's centres fall into `bins` bins along one axis, from `from`, `scale` bins a unit.
+	struct Binning
 	{
-		internals.push_back(new InternalNode);
-		return internals.back();
+		int axis;
+		int bins;
+		float from;
+		float scale;
+
+		// Not a number falls in the first bin.
+		int BinOf(const Item& item) const
+		{
+			const float place = (item.Centre(axis) - from) * scale;
+			return place >= 1.0f ? std::min(static_cast<int>(place), bins - 1) : 0;
+		}
+	};
+
+	// A single item becomes a leaf, which needs no measure.
+	Range Measure(size_t first, size_t last) const
+	{
+		Range range{first, last, kNothing, kNothing};
+		for (size_t i = first; i < last && last - first > 1; ++i)
+		{
+			range.box.Grow(items[i].box);
+			range.centres.IncludeCentre(items[i].box);
+		}
+		return range;
 	}
 
-	// Where a range of two or more items splits, leaving them sorted along splitAxis.
-	size_t ChooseSplit(const Range& range, int& splitAxis)
+	// Reorders a range of two or more items about its split into two: by the cheapest bin border,
+	// or halved by count where the centres do not separate by 1e-4 on any axis (copies of one
+	// box), past the fixed depth, or where no border costs less than 1e12 (nor is a number).
+	std::pair<Range, Range> Split(const Range& range)
 	{
-		const size_t first = range.first, last = range.last, count = last - first;
-		int sortedAxis = range.sortedAxis;
-		size_t split = first + count / 2;
-		if (count > 2 && range.depth < kMaxCostDepth)
+		int axis = 0;
+		for (int other = 1; other < 3; ++other)
+			if (range.centres.Spread(other) > range.centres.Spread(axis))
+				axis = other;
+		const size_t count = range.last - range.first;
+		const float spread = range.centres.Spread(axis);
+		if (count > 2 && range.depth < kMaxCostDepth && spread >= kAngleEpsilon)
 		{
-			bool found = false;
-			double bestCost = kNoSplitCost;
-			const int startAxis = sortedAxis < 0 ? 0 : sortedAxis;
-			for (int step = 0; step < 3; ++step)
+			// A small range needs no more bins than items.
+			const int bins = static_cast<int>(std::min<size_t>(kBins, count / 2 + 1));
+			const Binning binning{axis, bins, range.centres.low[axis], static_cast<float>(bins) / spread};
+			Bin left = kEmptyBin, right = kEmptyBin;
+			const int border = FindCheapestBorder(range, binning, left, right);
+			if (border > 0)
 			{
-				const int axis = (startAxis + step) % 3;
-				if (axis != sortedAxis)
-				{
-					SortByCentre(first, last, axis);
-					sortedAxis = axis;
-				}
-				found |= FindCheapestSplit(first, last, axis, bestCost, split, splitAxis);
-			}
-			// No axis separates the centres (duplicates), or every candidate cost 1e12 or more
-			// (or was not a number): halve the range, which keeps the tree balanced.
-			if (!found)
-			{
-				split = first + count / 2;
-				splitAxis = sortedAxis;
+				const auto split = std::partition(items.begin() + range.first, items.begin() + range.last,
+					[binning, border](const Item& item) { return binning.BinOf(item) < border; });
+				const auto middle = static_cast<size_t>(split - items.begin());
+				return {Range{range.first, middle, left.box, left.centres}, Range{middle, range.last, right.box, right.centres}};
 			}
 		}
-		if (splitAxis != sortedAxis)
-			SortByCentre(first, last, splitAxis);
-		return split;
+		const size_t half = HalveAlong(range, axis);
+		return {Measure(range.first, half), Measure(half, range.last)};
 	}
 
-	void SortByCentre(size_t first, size_t last, int axis)
+	// The cheapest border between bins costing less than 1e12, with what lies on either side of
+	// it, or 0 for none; the first of equal costs wins, and a border with every item on one side
+	// is no split.
+	int FindCheapestBorder(const Range& range, const Binning& binning, Bin& left, Bin& right) const
 	{
-		// NaN centres (from a box gone wrong) sort last so the order stays a strict weak one.
-		std::sort(items.begin() + first, items.begin() + last, [axis](const Item& a, const Item& b) {
-			const float ca = a.centre[axis], cb = b.centre[axis];
-			return ca < cb || (!std::isnan(ca) && std::isnan(cb));
-		});
-	}
-
-	// Tries every split position of the range, sorted along axis; a split strictly cheaper
-	// than bestCost replaces it (so the first of equal costs wins). Splits never fall
-	// between centres closer than 1e-4: centres that do not separate are not split by cost
-	// at all, since peeling them off one at a time would take quadratic time.
-	bool FindCheapestSplit(size_t first, size_t last, int axis, double& bestCost, size_t& split, int& splitAxis)
-	{
-		SweepCosts(first, last);
-		bool found = false;
-		for (size_t k = first + 1; k < last; ++k)
+		Bin bins[kBins];
+		std::fill_n(bins, binning.bins, kEmptyBin);
+		// Neighbouring items mostly share a bin: they are gathered apart from the bins, so that
+		// consecutive items do not wait on each other's stores.
+		Bin run = kEmptyBin;
+		int runBin = binning.BinOf(items[range.first]);
+		for (size_t i = range.first; i < range.last; ++i)
 		{
-			if (!(std::fabs(items[k].centre[axis] - items[k - 1].centre[axis]) >= kAngleEpsilon))
+			const int bin = binning.BinOf(items[i]);
+			if (bin != runBin)
+			{
+				bins[runBin].Take(run);
+				run = kEmptyBin;
+				runBin = bin;
+			}
+			++run.count;
+			run.box.Grow(items[i].box);
+			run.centres.IncludeCentre(items[i].box);
+		}
+		bins[runBin].Take(run);
+		// rightCosts[b]: what the bins from b on cost together.
+		double rightCosts[kBins] = {};
+		Bin after = kEmptyBin;
+		for (int b = binning.bins - 1; b > 0; --b)
+		{
+			after.Take(bins[b]);
+			rightCosts[b] = after.box.Cost() * static_cast<double>(after.count);
+		}
+		double bestCost = kNoSplitCost;
+		int bestBorder = 0;
+		Bin before = kEmptyBin;
+		for (int border = 1; border < binning.bins; ++border)
+		{
+			before.Take(bins[border - 1]);
+			if (before.count == 0 || before.count == range.last - range.first)
 				continue;
-			const double cost = leftCosts[k] + rightCosts[k];
+			const double cost = before.box.Cost() * static_cast<double>(before.count) + rightCosts[border];
 			if (cost < bestCost)
 			{
 				bestCost = cost;
-				split = k;
-				splitAxis = axis;
-				found = true;
+				bestBorder = border;
 			}
 		}
-		return found;
+		for (int b = 0; b < binning.bins && bestBorder > 0; ++b)
+			(b < bestBorder ? left : right).Take(bins[b]);
+		return bestBorder;
 	}
 
-	// For each split position k of [first, last): the cost of [first, k) in leftCosts[k] and
-	// of [k, last) in rightCosts[k], from one sweep each way instead of a union per candidate.
-	void SweepCosts(size_t first, size_t last)
+	// The lower half of the centres along the axis before the split, the upper half after it.
+	size_t HalveAlong(const Range& range, int axis)
 	{
-		AABB left = items[first].box;
-		for (size_t k = first + 1; k < last; ++k)
-		{
-			leftCosts[k] = SplitCost(left) * static_cast<double>(k - first);
-			left = AABB::Union(left, items[k].box);
-		}
-		AABB right = items[last - 1].box;
-		for (size_t k = last - 1; k > first; --k)
-		{
-			rightCosts[k] = SplitCost(right) * static_cast<double>(last - k);
-			right = AABB::Union(right, items[k - 1].box);
-		}
+		const size_t half = range.first + (range.last - range.first) / 2;
+		// NaN centres (from a box gone wrong) sort last so the order stays a strict weak one.
+		std::nth_element(items.begin() + range.first, items.begin() + half, items.begin() + range.last,
+			[axis](const Item& a, const Item& b) {
+				const float ca = a.Centre(axis), cb = b.Centre(axis);
+				return ca < cb || (!std::isnan(ca) && std::isnan(cb));
+			});
+		return half;
 	}
 
+	const std::vector<Node*>& leaves;
 	std::vector<Item> items;
-	std::vector<double> leftCosts;
-	std::vector<double> rightCosts;
+	InternalNode* nextInternal;
 };
+
+AABBTree::~AABBTree()
+{
+	// The leaves' blocks go with this tree's members, before the base deletes what it holds.
+	Clear();
+}
+
+AABBTree::LeafNode* AABBTree::MakeLeaf()
+{
+	if (!freeLeaves.empty())
+	{
+		LeafNode* leaf = freeLeaves.back();
+		freeLeaves.pop_back();
+		*leaf = LeafNode();
+		leaf->inBlock = true;
+		return leaf;
+	}
+	if (leavesLeftInBlock == 0)
+	{
+		// Each block as large as all before it: a tree of n leaves takes log n allocations.
+		leafBlockSize = std::max(kFirstLeafBlock, 2 * leafBlockSize);
+		leafBlocks.push_back(std::make_unique<LeafNode[]>(leafBlockSize));
+		leavesLeftInBlock = leafBlockSize;
+	}
+	LeafNode* leaf = &leafBlocks.back()[leafBlockSize - leavesLeftInBlock--];
+	leaf->inBlock = true;
+	return leaf;
+}
+
+void AABBTree::FreeLeaf(LeafNode* leaf)
+{
+	freeLeaves.push_back(leaf);
+}
 
 AABBTree::LeafNode* AABBTree::Insert(const AABB* box, UserData data, RayTest rayTest)
 {
-	auto* leaf = new LeafNode;
+	LeafNode* leaf = MakeLeaf();
 	leaf->box = box;
 	leaf->data = data;
 	leaf->rayTest = rayTest;
@@ -230,7 +360,7 @@ void AABBTree::Build()
 	AdoptLeavesOfTree();
 	if (!pendingNodes.empty())
 	{
-		Builder builder(pendingNodes);
+		Builder builder(pendingNodes, MakeInternalBlock(pendingNodes.size() - 1));
 		root = builder.Build(depthCounter);
 	}
 	pendingNodes.clear();
@@ -256,13 +386,18 @@ void AABBTree::AdoptLeavesOfTree()
 			stack.push_back(node->right);
 		if (node->left != nullptr)
 			stack.push_back(node->left);
-		delete node;
+		Release(node);
 	}
+	FreeBlocks();
 }
 
 void AABBTree::Clear()
 {
 	BoxTree::Clear();
+	leafBlocks.clear();
+	leafBlockSize = 0;
+	leavesLeftInBlock = 0;
+	freeLeaves.clear();
 	packedStale = true;
 }
 
@@ -305,19 +440,19 @@ void AABBTree::RemoveNode(LeafNode* leaf)
 		if (pending == pendingNodes.end())
 			return;
 		pendingNodes.erase(pending);
-		delete leaf;
+		FreeLeaf(leaf);
 		return;
 	}
 	Node* parent = leaf->parent;
 	DetachFromParent(leaf);
-	delete leaf;
+	FreeLeaf(leaf);
 	// Ancestors left without children go as well.
 	while (parent != nullptr && parent->IsLeaf())
 	{
 		Node* emptied = parent;
 		parent = emptied->parent;
 		DetachFromParent(emptied);
-		delete emptied;
+		Release(emptied);
 	}
 }
 

@@ -304,3 +304,35 @@ TEST(AABBTree, RandomQueriesAndRaysMatchBruteForceBeforeAndAfterARefit)
 	CheckTree(tree, live.size(), false);
 	ExpectTreeMatchesBruteForce(tree, live, kWorld);
 }
+
+// Rounds of removals, insertions while collecting and while not, and a rebuild: each rebuild
+// holds the live leaves alone, and leaves inserted in place of removed ones are told apart.
+TEST(AABBTree, RebuildsAfterRemovalsAndInsertionsHoldExactlyTheLiveLeaves)
+{
+	tw::SeedRand(77);
+	constexpr float kWorld = 100.0f;
+	Tree tree(true);
+	std::vector<TreeLeaf*> leaves;
+	for (int i = 0; i < 1000; ++i)
+		leaves.push_back(tree.Add(RandomBox(kWorld, 6)));
+	for (int round = 0; round < 4; ++round)
+	{
+		tree.Build();
+		for (int i = 0; i < 300; ++i)
+		{
+			const size_t removed = static_cast<size_t>(tw::Rand()) % leaves.size();
+			tree.RemoveNode(leaves[removed]);
+			leaves[removed] = leaves.back();
+			leaves.pop_back();
+		}
+		for (int i = 0; i < 200; ++i)
+			leaves.push_back(tree.Add(RandomBox(kWorld, 6)));
+		tree.SetCollectFlag(true);
+		for (int i = 0; i < 150; ++i)
+			leaves.push_back(tree.Add(RandomBox(kWorld, 6)));
+		tree.Build();
+		SCOPED_TRACE(round);
+		CheckTree(tree, leaves.size());
+		ExpectTreeMatchesBruteForce(tree, Tree::DataOf(leaves), kWorld);
+	}
+}

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
 #include <vector>
 
 class StaticTriangleMesh : public Collider
@@ -64,16 +63,18 @@ private:
 	struct MeshEdge
 	{
 		std::uint32_t low, high, triangle, edge;
-		auto Key() const { return std::tie(low, high); }
+		// Orders edges as (low, high) pairs do, in one comparison.
+		std::uint64_t Key() const { return static_cast<std::uint64_t>(low) << 32 | high; }
 	};
 
 	void LinkNeighbours();
+	// Every edge between two corners that the weld keeps apart, ordered by its corners as by its key.
+	std::vector<MeshEdge> EdgesByCorners(const std::vector<std::uint32_t>& welded) const;
 	// Takes the edges sorted by their corners.
 	void GatherFlatSurfaces(const std::vector<MeshEdge>& edges);
-	// For each corner of each triangle, three a triangle: the line along which the triangle's flat
-	// surface bends one way there, where all its edges that meet at the corner and bend do so alike.
-	std::vector<TriangleCollider::BendLine> FindBendLines(const std::vector<MeshEdge>& edges,
-		const std::vector<std::uint32_t>& welded) const;
+	// Gives each triangle's corners the line along which the triangle's flat surface bends one way
+	// there, where all the surface's edges that meet at the corner and bend do so alike.
+	void LinkBendLines(const std::vector<MeshEdge>& edges, const std::vector<std::uint32_t>& welded);
 
 	// Sized once by SetMesh: the triangles point into it.
 	std::vector<Tuple3f> vertices;

@@ -74,9 +74,11 @@ public:
 		const TriangleCollider* owner = nullptr;
 		int edge = 0;
 	};
-	// How the mesh bends at corner i, over all the edges that meet there, whether they all lie in
-	// the face's plane, and the line the face's surface bends along there, if one.
-	void SetCorner(int corner, EdgeBend bends, bool flat, BendLine line);
+	// How the mesh bends at corner i, over all the edges that meet there, and whether they all lie
+	// in the face's plane.
+	void SetCorner(int corner, EdgeBend bends, bool flat);
+	// The line the face's surface bends along at corner i; the edge's triangle must outlive this one.
+	void SetCornerLine(int corner, BendLine line) { cornerLines[corner] = line; }
 	// The box of the part of the mesh that goes on flat from this face across its edges; it must
 	// outlive the triangle.
 	void SetFlatSurface(const AABB* box) { flatSurface = box; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace
 {
@@ -18,6 +19,15 @@ namespace
 	// Far from the origin a rounding is a float step, which outgrows kWeldSpacing from about 1 km:
 	// there copies of a corner are welded as far apart as this many steps of the largest coordinate.
 	constexpr double kWeldFloatSteps = 4.0;
+
+	// Where a triangle lies, to order triangles by: the sum of its corners, then its normal, which
+	// tells apart the two faces of a sheet.
+	std::array<float, 6> PlaceOf(const TriangleCollider& triangle)
+	{
+		const Tuple3f sum = triangle.Corner(0) + triangle.Corner(1) + triangle.Corner(2);
+		const Tuple3f& normal = triangle.GetFaceNormal();
+		return {sum.x, sum.y, sum.z, normal.x, normal.y, normal.z};
+	}
 
 	bool HasFiniteCoordinates(const Tuple3f& v)
 	{
@@ -64,7 +74,7 @@ namespace
 		}
 
 	private:
-		using Cell = std::array<std::int64_t, 3>;
+		using Cell = std::array<std::int32_t, 3>;
 		struct Filed
 		{
 			Cell cell;
@@ -74,9 +84,13 @@ namespace
 		// cell up its own column, and z - 1 to z + 1 in the columns one y or one x on.
 		struct Column
 		{
-			std::int64_t dx, dy, lowDz;
+			std::int32_t dx, dy, lowDz;
 		};
 		static constexpr Column kLaterColumns[] = {{0, 0, 1}, {0, 1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}};
+		static constexpr std::int32_t kCellBias = 1 << 24;
+		static constexpr int kCellBits = 26;
+		static constexpr int kDigitBits = 13;
+		static constexpr std::uint32_t kDigitValues = 1u << kDigitBits;
 
 		void FileIntoCells()
 		{
@@ -87,7 +101,7 @@ namespace
 				if (HasFiniteCoordinates(v))
 					filed.push_back({{CellOf(v.x), CellOf(v.y), CellOf(v.z)}, i});
 			}
-			std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) { return std::tie(a.cell, a.vertex) < std::tie(b.cell, b.vertex); });
+			SortByCell();
 			for (std::size_t i = 0; i < filed.size(); ++i)
 				if (i == 0 || filed[i].cell != filed[i - 1].cell)
 					cellStarts.push_back(i);
@@ -95,8 +109,33 @@ namespace
 			std::fill(std::begin(columnCursors), std::end(columnCursors), 0);
 		}
 
-		// The spacing is at least a few float steps of the largest coordinate, so this fits easily.
-		std::int64_t CellOf(float coordinate) const { return static_cast<std::int64_t>(std::floor(coordinate / spacing)); }
+		// x first, z last: a counting pass for each digit of each coordinate, the least significant
+		// first, takes linear time where a comparison sort would take most of the weld.
+		void SortByCell()
+		{
+			std::vector<Filed> sorted(filed.size());
+			std::vector<std::uint32_t> starts(kDigitValues);
+			for (int axis = 2; axis >= 0; --axis)
+				for (int shift = 0; shift < kCellBits; shift += kDigitBits)
+				{
+					const auto digitOf = [axis, shift](const Filed& f) {
+						return (static_cast<std::uint32_t>(f.cell[axis] + kCellBias) >> shift) & (kDigitValues - 1);
+					};
+					std::fill(starts.begin(), starts.end(), 0);
+					for (const Filed& f : filed)
+						++starts[digitOf(f)];
+					std::uint32_t start = 0;
+					for (std::uint32_t& digitStart : starts)
+						start += std::exchange(digitStart, start);
+					for (const Filed& f : filed)
+						sorted[starts[digitOf(f)]++] = f;
+					filed.swap(sorted);
+				}
+		}
+
+		// The spacing is at least a few float steps of the largest coordinate, so a cell lies
+		// within 2^22 of 0: kCellBias and kCellBits hold it with room to spare.
+		std::int32_t CellOf(float coordinate) const { return static_cast<std::int32_t>(std::floor(coordinate / spacing)); }
 
 		// The cursors only move on: the cells sought rise with the cell whose neighbours are sought.
 		void WeldWithNeighbours(std::size_t cell)
@@ -164,16 +203,7 @@ namespace
 void StaticTriangleMesh::LinkNeighbours()
 {
 	const std::vector<std::uint32_t> welded = CornerWeld(vertices).Weld();
-	std::vector<MeshEdge> edges;
-	edges.reserve(indices.size());
-	for (std::uint32_t t = 0; t < triangles.size(); ++t)
-		for (std::uint32_t i = 0; i < 3; ++i)
-		{
-			const std::uint32_t a = welded[indices[3 * t + i]], b = welded[indices[3 * t + (i + 1) % 3]];
-			if (a != b)
-				edges.push_back({std::min(a, b), std::max(a, b), t, i});
-		}
-	std::sort(edges.begin(), edges.end(), [](const MeshEdge& x, const MeshEdge& y) { return x.Key() < y.Key(); });
+	const std::vector<MeshEdge> edges = EdgesByCorners(welded);
 	for (std::size_t first = 0; first < edges.size();)
 	{
 		std::size_t end = first + 1;
@@ -208,17 +238,16 @@ void StaticTriangleMesh::LinkNeighbours()
 		}
 	}
 	GatherFlatSurfaces(edges);
-	const std::vector<TriangleCollider::BendLine> lines = FindBendLines(edges, welded);
 	for (std::uint32_t t = 0; t < triangles.size(); ++t)
 		for (int i = 0; i < 3; ++i)
 		{
 			const Corner& corner = cornerOf[welded[indices[3 * t + i]]];
-			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge, lines[3 * t + i]);
+			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge);
 		}
+	LinkBendLines(edges, welded);
 }
 
-std::vector<TriangleCollider::BendLine> StaticTriangleMesh::FindBendLines(const std::vector<MeshEdge>& edges,
-	const std::vector<std::uint32_t>& welded) const
+void StaticTriangleMesh::LinkBendLines(const std::vector<MeshEdge>& edges, const std::vector<std::uint32_t>& welded)
 {
 	struct BendAtCorner
 	{
@@ -236,11 +265,12 @@ std::vector<TriangleCollider::BendLine> StaticTriangleMesh::FindBendLines(const 
 			for (const std::uint32_t end : {edge.low, edge.high})
 				bends.push_back({end, triangle.GetFlatSurface(), {&triangle, static_cast<int>(edge.edge)}});
 	}
+	if (bends.empty())
+		return;
 	const auto byKey = [](const BendAtCorner& x, const BendAtCorner& y) { return x.Key() < y.Key(); };
 	std::sort(bends.begin(), bends.end(), byKey);
-	std::vector<TriangleCollider::BendLine> lines(3 * triangles.size());
 	for (std::uint32_t t = 0; t < triangles.size(); ++t)
-		for (std::uint32_t i = 0; i < 3; ++i)
+		for (int i = 0; i < 3; ++i)
 		{
 			const BendAtCorner key{welded[indices[3 * t + i]], triangles[t].GetFlatSurface(), {}};
 			const auto [from, to] = std::equal_range(bends.begin(), bends.end(), key, byKey);
@@ -248,9 +278,35 @@ std::vector<TriangleCollider::BendLine> StaticTriangleMesh::FindBendLines(const 
 				return first.owner->GoesOnAlike(first.edge, *other.line.owner, other.line.edge);
 			});
 			if (alike)
-				lines[3 * t + i] = from->line;
+				triangles[t].SetCornerLine(i, from->line);
 		}
-	return lines;
+}
+
+// A pass that counts the edges of each lower corner gives each corner its place, a second files
+// the edges there; each corner's few edges are then sorted by their higher corner. Linear in the
+// edges, where one sort of them all would take most of the bake.
+std::vector<StaticTriangleMesh::MeshEdge> StaticTriangleMesh::EdgesByCorners(const std::vector<std::uint32_t>& welded) const
+{
+	const auto forEachEdge = [&](auto&& visit) {
+		for (std::uint32_t t = 0; t < triangles.size(); ++t)
+			for (std::uint32_t i = 0; i < 3; ++i)
+			{
+				const std::uint32_t a = welded[indices[3 * t + i]], b = welded[indices[3 * t + (i + 1) % 3]];
+				if (a != b)
+					visit(MeshEdge{std::min(a, b), std::max(a, b), t, i});
+			}
+	};
+	std::vector<std::uint32_t> starts(vertices.size() + 1, 0);
+	forEachEdge([&starts](const MeshEdge& edge) { ++starts[edge.low + 1]; });
+	for (std::size_t corner = 0; corner < vertices.size(); ++corner)
+		starts[corner + 1] += starts[corner];
+	std::vector<MeshEdge> edges(starts.back());
+	std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+	forEachEdge([&edges, &next](const MeshEdge& edge) { edges[next[edge.low]++] = edge; });
+	for (std::size_t corner = 0; corner < vertices.size(); ++corner)
+		std::sort(edges.begin() + starts[corner], edges.begin() + starts[corner + 1],
+			[](const MeshEdge& x, const MeshEdge& y) { return x.high < y.high; });
+	return edges;
 }
 
 // Triangles joined across edges that do not bend, on both sides, make one flat surface: each
@@ -268,9 +324,9 @@ void StaticTriangleMesh::GatherFlatSurfaces(const std::vector<MeshEdge>& edges)
 	for (std::size_t i = 0; i + 1 < edges.size(); ++i)
 	{
 		const MeshEdge &one = edges[i], &other = edges[i + 1];
-		const bool flat = triangles[one.triangle].GetEdgeBend(static_cast<int>(one.edge)) == TriangleCollider::kBendsFromNeither &&
-			triangles[other.triangle].GetEdgeBend(static_cast<int>(other.edge)) == TriangleCollider::kBendsFromNeither;
-		if (one.Key() == other.Key() && flat)
+		// The edges' own keys first: the triangles are read only for shared edges.
+		if (one.Key() == other.Key() && triangles[one.triangle].GetEdgeBend(static_cast<int>(one.edge)) == TriangleCollider::kBendsFromNeither &&
+			triangles[other.triangle].GetEdgeBend(static_cast<int>(other.edge)) == TriangleCollider::kBendsFromNeither)
 			surfaceOf[root(one.triangle)] = root(other.triangle);
 	}
 	flatSurfaces.assign(triangles.size(), AABB{Tuple3f(kUnboundedDistance, kUnboundedDistance, kUnboundedDistance),
@@ -319,9 +375,16 @@ void StaticTriangleMesh::Initialize()
 		tree.Insert(&triangle.GetBox(), &triangle, nullptr);
 	}
 	tree.Build();
+	// Made in the triangles' order, then laid out in the leaves': reading each triangle's corners
+	// in the leaves' order would jump about the vertices.
+	std::vector<TriangleRay> inMeshOrder;
+	inMeshOrder.reserve(triangles.size());
+	for (const TriangleCollider& triangle : triangles)
+		inMeshOrder.push_back(triangle.GetRay());
 	rayTriangles.clear();
+	rayTriangles.reserve(triangles.size());
 	for (const AABBTree::LeafNode* leaf : rayTree.Pack(tree.Root()))
-		rayTriangles.push_back(static_cast<const TriangleCollider*>(leaf->data)->GetRay());
+		rayTriangles.push_back(inMeshOrder[static_cast<const TriangleCollider*>(leaf->data) - triangles.data()]);
 	radius = kMeshRadius;
 }
 
@@ -367,6 +430,12 @@ void StaticTriangleMesh::GetGeometries(const float* box, std::vector<ConvexGeome
 {
 	overlapping.clear();
 	tree.QueryBox(AABB{{box[0], box[1], box[2]}, {box[3], box[4], box[5]}}, overlapping);
+	// In an order of their places, not of the tree's leaves: the contacts of several triangles are
+	// solved in the order the triangles come, and a level must play the same whichever order its
+	// file lists them in.
+	std::sort(overlapping.begin(), overlapping.end(), [](const AABBTree::LeafNode* x, const AABBTree::LeafNode* y) {
+		return PlaceOf(*static_cast<const TriangleCollider*>(x->data)) < PlaceOf(*static_cast<const TriangleCollider*>(y->data));
+	});
 	for (const AABBTree::LeafNode* leaf : overlapping)
 		out.push_back(static_cast<TriangleCollider*>(leaf->data));
 }

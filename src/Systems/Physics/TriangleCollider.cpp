@@ -218,11 +218,10 @@ void TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
 		edgeBends[edge] = rise < 0.0f ? kBendsFromFront : kBendsFromBack;
 }
 
-void TriangleCollider::SetCorner(int corner, EdgeBend bends, bool flat, BendLine line)
+void TriangleCollider::SetCorner(int corner, EdgeBend bends, bool flat)
 {
 	cornerBends[corner] = bends;
 	seamCorners[corner] = flat;
-	cornerLines[corner] = line;
 }
 
 void TriangleCollider::Bake()
