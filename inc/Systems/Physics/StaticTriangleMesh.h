@@ -72,8 +72,11 @@ private:
 	std::vector<MeshEdge> EdgesByCorners(const std::vector<std::uint32_t>& welded) const;
 	// Takes the edges sorted by their corners.
 	void GatherFlatSurfaces(const std::vector<MeshEdge>& edges);
+	// The record of the triangle's bends one way, made when it has none yet.
+	TriangleCollider::OneWayBends& OneWayOf(std::uint32_t triangle);
 	// Gives each triangle's corners the line along which the triangle's flat surface bends one way
-	// there, where all the surface's edges that meet at the corner and bend do so alike.
+	// there, where all the surface's edges that meet at the corner and bend do so alike, into one
+	// plane.
 	void LinkBendLines(const std::vector<MeshEdge>& edges, const std::vector<std::uint32_t>& welded);
 
 	// Sized once by SetMesh: the triangles point into it.
@@ -82,6 +85,11 @@ private:
 	std::vector<TriangleCollider> triangles;
 	// Indexed by a triangle of each flat surface; the triangles point into it.
 	std::vector<AABB> flatSurfaces;
+	// The records of the triangles that bend one way, the triangles pointing into it once the bake
+	// is done; while it runs, each triangle's index in it, or kNoOneWayBends.
+	std::vector<TriangleCollider::OneWayBends> oneWayBends;
+	std::vector<std::uint32_t> oneWayIndices;
+	static constexpr std::uint32_t kNoOneWayBends = ~0u;
 	// Answers box queries only: its leaves carry no ray test, rays walk rayTree.
 	AABBTree tree;
 	PackedRayTree rayTree;

@@ -64,9 +64,13 @@ public:
 	// Below this sine of the angle between two faces they lie in one plane, as a level maker's
 	// floor of many triangles does: a body on it meets one face, whatever seams run beneath it.
 	static constexpr float kSamePlaneSine = 0.005f;
+	// Unit directions at least this near one another are one direction, as of edges along one line.
+	static constexpr float kParallelCosine = 0.9999f;
 	// From the corner of the triangle across edge i that is not on the edge. An edge without one
 	// (the mesh's border, or an edge that more than two triangles share) bends from both sides.
-	void SetNeighbour(int edge, const Tuple3f& farCorner);
+	// Returns the unit direction from the edge into that triangle, square to the edge; zero when
+	// there is none.
+	Tuple3f SetNeighbour(int edge, const Tuple3f& farCorner);
 	// An edge of the face's flat surface, of this or another triangle, on the one straight line
 	// along which the surface bends one way at a corner.
 	struct BendLine
@@ -74,18 +78,27 @@ public:
 		const TriangleCollider* owner = nullptr;
 		int edge = 0;
 	};
+	// What a triangle knows of the faces across its edges that bend one way alone, and of the lines
+	// its surface bends along so at its corners. Few triangles of a level have any: the mesh keeps
+	// these for those alone.
+	struct OneWayBends
+	{
+		// The direction into the face across edge i, as SetNeighbour returned it.
+		Tuple3f neighbourDirections[3];
+		BendLine cornerLines[3];
+	};
 	// How the mesh bends at corner i, over all the edges that meet there, and whether they all lie
 	// in the face's plane.
 	void SetCorner(int corner, EdgeBend bends, bool flat);
-	// The line the face's surface bends along at corner i; the edge's triangle must outlive this one.
-	void SetCornerLine(int corner, BendLine line) { cornerLines[corner] = line; }
+	// Must outlive the triangle, as must the triangles its lines name.
+	void SetOneWayBends(const OneWayBends* bends) { oneWay = bends; }
 	// The box of the part of the mesh that goes on flat from this face across its edges; it must
 	// outlive the triangle.
 	void SetFlatSurface(const AABB* box) { flatSurface = box; }
 	const AABB* GetFlatSurface() const { return flatSurface; }
 	EdgeBend GetEdgeBend(int edge) const { return edgeBends[edge]; }
-	// Whether edge i and the other's edge lie along one line and bend alike into one plane.
-	bool GoesOnAlike(int edge, const TriangleCollider& other, int otherEdge) const;
+	// Whether edge i and the other's edge are parallel and bend alike.
+	bool BendsAlike(int edge, const TriangleCollider& other, int otherEdge) const;
 
 	// Box, enclosing sphere, normal and edges from the corners as they are now.
 	void Bake();
@@ -120,10 +133,7 @@ private:
 	// Set when the mesh is baked; a lone triangle bends everywhere.
 	EdgeBend edgeBends[3] = {kBendsFromBoth, kBendsFromBoth, kBendsFromBoth};
 	EdgeBend cornerBends[3] = {kBendsFromBoth, kBendsFromBoth, kBendsFromBoth};
-	// In the plane of the triangle across edge i, away from the edge, square to it; set with the
-	// edge's bend.
-	Tuple3f neighbourDirections[3];
-	BendLine cornerLines[3];
+	const OneWayBends* oneWay = nullptr;
 	bool seamEdges[3] = {};
 	bool seamCorners[3] = {};
 	const AABB* flatSurface = nullptr;

@@ -204,6 +204,15 @@ void StaticTriangleMesh::LinkNeighbours()
 {
 	const std::vector<std::uint32_t> welded = CornerWeld(vertices).Weld();
 	const std::vector<MeshEdge> edges = EdgesByCorners(welded);
+	oneWayBends.clear();
+	oneWayIndices.assign(triangles.size(), kNoOneWayBends);
+	const auto link = [this](const MeshEdge& edge, const MeshEdge& across) {
+		TriangleCollider& triangle = triangles[edge.triangle];
+		const int i = static_cast<int>(edge.edge);
+		const Tuple3f onwards = triangle.SetNeighbour(i, vertices[indices[3 * across.triangle + (across.edge + 2) % 3]]);
+		if (triangle.GetEdgeBend(i) == TriangleCollider::kBendsFromFront || triangle.GetEdgeBend(i) == TriangleCollider::kBendsFromBack)
+			OneWayOf(edge.triangle).neighbourDirections[i] = onwards;
+	};
 	for (std::size_t first = 0; first < edges.size();)
 	{
 		std::size_t end = first + 1;
@@ -211,10 +220,8 @@ void StaticTriangleMesh::LinkNeighbours()
 			++end;
 		if (end - first == 2 && edges[first].triangle != edges[first + 1].triangle)
 		{
-			const MeshEdge& one = edges[first];
-			const MeshEdge& other = edges[first + 1];
-			triangles[one.triangle].SetNeighbour(static_cast<int>(one.edge), vertices[indices[3 * other.triangle + (other.edge + 2) % 3]]);
-			triangles[other.triangle].SetNeighbour(static_cast<int>(other.edge), vertices[indices[3 * one.triangle + (one.edge + 2) % 3]]);
+			link(edges[first], edges[first + 1]);
+			link(edges[first + 1], edges[first]);
 		}
 		first = end;
 	}
@@ -245,6 +252,20 @@ void StaticTriangleMesh::LinkNeighbours()
 			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge);
 		}
 	LinkBendLines(edges, welded);
+	for (std::uint32_t t = 0; t < triangles.size(); ++t)
+		if (oneWayIndices[t] != kNoOneWayBends)
+			triangles[t].SetOneWayBends(&oneWayBends[oneWayIndices[t]]);
+	oneWayIndices = {};
+}
+
+TriangleCollider::OneWayBends& StaticTriangleMesh::OneWayOf(std::uint32_t triangle)
+{
+	if (oneWayIndices[triangle] == kNoOneWayBends)
+	{
+		oneWayIndices[triangle] = static_cast<std::uint32_t>(oneWayBends.size());
+		oneWayBends.emplace_back();
+	}
+	return oneWayBends[oneWayIndices[triangle]];
 }
 
 void StaticTriangleMesh::LinkBendLines(const std::vector<MeshEdge>& edges, const std::vector<std::uint32_t>& welded)
@@ -253,32 +274,34 @@ void StaticTriangleMesh::LinkBendLines(const std::vector<MeshEdge>& edges, const
 	{
 		std::uint32_t vertex;
 		const AABB* surface;
-		TriangleCollider::BendLine line;
+		std::uint32_t triangle;
+		int edge;
 		auto Key() const { return std::tie(vertex, surface); }
 	};
 	std::vector<BendAtCorner> bends;
 	for (const MeshEdge& edge : edges)
 	{
-		const TriangleCollider& triangle = triangles[edge.triangle];
-		const TriangleCollider::EdgeBend bend = triangle.GetEdgeBend(static_cast<int>(edge.edge));
+		const TriangleCollider::EdgeBend bend = triangles[edge.triangle].GetEdgeBend(static_cast<int>(edge.edge));
 		if (bend == TriangleCollider::kBendsFromFront || bend == TriangleCollider::kBendsFromBack)
 			for (const std::uint32_t end : {edge.low, edge.high})
-				bends.push_back({end, triangle.GetFlatSurface(), {&triangle, static_cast<int>(edge.edge)}});
+				bends.push_back({end, triangles[edge.triangle].GetFlatSurface(), edge.triangle, static_cast<int>(edge.edge)});
 	}
 	if (bends.empty())
 		return;
 	const auto byKey = [](const BendAtCorner& x, const BendAtCorner& y) { return x.Key() < y.Key(); };
 	std::sort(bends.begin(), bends.end(), byKey);
+	const auto alike = [this](const BendAtCorner& one, const BendAtCorner& other) {
+		return triangles[one.triangle].BendsAlike(one.edge, triangles[other.triangle], other.edge) &&
+			oneWayBends[oneWayIndices[one.triangle]].neighbourDirections[one.edge].DotProduct(
+				oneWayBends[oneWayIndices[other.triangle]].neighbourDirections[other.edge]) >= TriangleCollider::kParallelCosine;
+	};
 	for (std::uint32_t t = 0; t < triangles.size(); ++t)
 		for (int i = 0; i < 3; ++i)
 		{
-			const BendAtCorner key{welded[indices[3 * t + i]], triangles[t].GetFlatSurface(), {}};
+			const BendAtCorner key{welded[indices[3 * t + i]], triangles[t].GetFlatSurface(), 0, 0};
 			const auto [from, to] = std::equal_range(bends.begin(), bends.end(), key, byKey);
-			const bool alike = from != to && std::all_of(from, to, [&first = from->line](const BendAtCorner& other) {
-				return first.owner->GoesOnAlike(first.edge, *other.line.owner, other.line.edge);
-			});
-			if (alike)
-				triangles[t].SetCornerLine(i, from->line);
+			if (from != to && std::all_of(from, to, [&](const BendAtCorner& other) { return alike(*from, other); }))
+				OneWayOf(t).cornerLines[i] = {&triangles[from->triangle], from->edge};
 		}
 }
 

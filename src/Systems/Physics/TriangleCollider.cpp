@@ -146,9 +146,9 @@ Tuple3f TriangleCollider::SurfaceDirection(const Tuple3f& intoThis, const Tuple3
 bool TriangleCollider::OverTheNeighbour(int edge, const Tuple3f& otherCentre, Tuple3f& neighbourNormal) const
 {
 	const EdgeBend bends = edgeBends[edge];
-	if (bends != kBendsFromFront && bends != kBendsFromBack)
+	if (oneWay == nullptr || (bends != kBendsFromFront && bends != kBendsFromBack))
 		return false;
-	const Tuple3f& onwards = neighbourDirections[edge];
+	const Tuple3f& onwards = oneWay->neighbourDirections[edge];
 	const Tuple3f front = normal * onwards.DotProduct(edgeNormals[edge]) - edgeNormals[edge] * onwards.DotProduct(normal);
 	neighbourNormal = bends == kBendsFromFront ? front : -front;
 	const Tuple3f fromEdge = otherCentre - *corners[edge];
@@ -159,18 +159,18 @@ bool TriangleCollider::OverANeighbour(int feature, const Tuple3f& otherCentre, T
 {
 	if (feature < 3)
 		return OverTheNeighbour(feature, otherCentre, neighbourNormal);
+	if (oneWay == nullptr)
+		return false;
 	// Where a border or another bend meets the line, the corner is no point of the line alone.
-	const BendLine& line = cornerLines[feature - 3];
+	const BendLine& line = oneWay->cornerLines[feature - 3];
 	return line.owner != nullptr && line.owner->GetEdgeBend(line.edge) == cornerBends[feature - 3] &&
 		line.owner->OverTheNeighbour(line.edge, otherCentre, neighbourNormal);
 }
 
-bool TriangleCollider::GoesOnAlike(int edge, const TriangleCollider& other, int otherEdge) const
+bool TriangleCollider::BendsAlike(int edge, const TriangleCollider& other, int otherEdge) const
 {
-	constexpr float kParallelCosine = 0.9999f;
 	return edgeBends[edge] == other.edgeBends[otherEdge] &&
-		std::fabs(edgeDirections[edge].DotProduct(other.edgeDirections[otherEdge])) >= kParallelCosine &&
-		neighbourDirections[edge].DotProduct(other.neighbourDirections[otherEdge]) >= kParallelCosine;
+		std::fabs(edgeDirections[edge].DotProduct(other.edgeDirections[otherEdge])) >= kParallelCosine;
 }
 
 bool TriangleCollider::LiesOverTheFlatSurface(const Tuple3f& point) const
@@ -198,24 +198,24 @@ int TriangleCollider::FeatureAcross(const Tuple3f& across) const
 	return 3 + corner;
 }
 
-void TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
+Tuple3f TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
 {
 	const Tuple3f& direction = edgeDirections[edge];
 	Tuple3f across = farCorner - *corners[edge];
 	across = TriangleUnitOrZero(across - direction * across.DotProduct(direction));
 	if (across == Tuple3f() || normal == Tuple3f())
-		return;
+		return across;
 	// The sine of the neighbour's turn out of this face's plane, positive when it rises; a
 	// neighbour folded back over this face bends however small the sine.
 	const float rise = across.DotProduct(normal);
 	const bool goesOn = across.DotProduct(edgeNormals[edge]) > 0.0f;
 	const float flatSine = static_cast<float>(std::sin(kFlatBendDegrees * kDegreesToRadians));
-	neighbourDirections[edge] = across;
 	seamEdges[edge] = goesOn && std::fabs(rise) <= kSamePlaneSine;
 	if (goesOn && std::fabs(rise) <= flatSine)
 		edgeBends[edge] = kBendsFromNeither;
 	else if (rise != 0.0f)
 		edgeBends[edge] = rise < 0.0f ? kBendsFromFront : kBendsFromBack;
+	return across;
 }
 
 void TriangleCollider::SetCorner(int corner, EdgeBend bends, bool flat)
@@ -230,7 +230,7 @@ void TriangleCollider::Bake()
 	std::fill(std::begin(cornerBends), std::end(cornerBends), kBendsFromBoth);
 	std::fill(std::begin(seamEdges), std::end(seamEdges), false);
 	std::fill(std::begin(seamCorners), std::end(seamCorners), false);
-	std::fill(std::begin(cornerLines), std::end(cornerLines), BendLine{});
+	oneWay = nullptr;
 	flatSurface = nullptr;
 	const Tuple3f& p0 = *corners[0];
 	const Tuple3f& p1 = *corners[1];
