@@ -17,7 +17,7 @@ namespace
 	using test::PhysicsScene;
 
 	// The faces of a level, as rectangles: a corner, its two sides, and the side the face looks to.
-	struct Face
+	struct SceneryFace
 	{
 		Tuple3f corner;
 		Tuple3f side;
@@ -25,22 +25,22 @@ namespace
 		Tuple3f outwards;
 	};
 	// The same level as boxes: centre and size.
-	struct Block
+	struct SceneryBlock
 	{
 		Tuple3f centre;
 		Tuple3f size;
 	};
-	struct Level
+	struct Scenery
 	{
-		std::vector<Face> faces;
-		std::vector<Block> blocks;
+		std::vector<SceneryFace> faces;
+		std::vector<SceneryBlock> blocks;
 	};
 
 	// Each face cut into quads of 1 m at most, each quad two triangles over corners of its own.
-	CollisionMeshFile::Mesh MeshOf(const std::vector<Face>& faces)
+	CollisionMeshFile::Mesh MeshOfFaces(const std::vector<SceneryFace>& faces)
 	{
 		CollisionMeshFile::Mesh mesh;
-		for (const Face& face : faces)
+		for (const SceneryFace& face : faces)
 		{
 			const int across = std::max(1, static_cast<int>(std::ceil(face.side.Length() - 1e-3))),
 					  along = std::max(1, static_cast<int>(std::ceil(face.otherSide.Length() - 1e-3)));
@@ -62,10 +62,10 @@ namespace
 		return mesh;
 	}
 
-	void Build(PhysicsScene& scene, const Level& level, bool ofBoxes)
+	void BuildScenery(PhysicsScene& scene, const Scenery& level, bool ofBoxes)
 	{
 		if (ofBoxes)
-			for (const Block& block : level.blocks)
+			for (const SceneryBlock& block : level.blocks)
 			{
 				test::BodyShape shape;
 				shape.isStatic = true;
@@ -73,7 +73,7 @@ namespace
 				scene.Add(shape, block.centre);
 			}
 		else
-			scene.AddMesh(MeshOf(level.faces));
+			scene.AddMesh(MeshOfFaces(level.faces));
 		scene.LoadLevel();
 		scene.Step(static_cast<int>(Physics::kWarmUpSteps));
 	}
@@ -82,7 +82,7 @@ namespace
 	constexpr float kLevelWidth = 4.0f;
 
 	// A floor at y = 0 for x < 0, then a wall down to a ground 3 m below.
-	Level Ledge()
+	Scenery Ledge()
 	{
 		const float w = kLevelWidth, drop = 3.0f, length = 6.0f;
 		return {{{{-length, 0, -w}, kAlongX * length, kAlongZ * (2 * w), kUp}, {{0, -drop, -w}, kUp * drop, kAlongZ * (2 * w), kAlongX},
@@ -93,10 +93,10 @@ namespace
 	// Treads going down along x from a landing at y = 0 that ends at x = 0.
 	constexpr float kTread = 0.3f, kRiser = 0.2f;
 	constexpr int kTreads = 40;
-	Level Staircase()
+	Scenery Staircase()
 	{
 		const float w = kLevelWidth;
-		Level stairs{{{{-2, 0, -w}, kAlongX * 2, kAlongZ * (2 * w), kUp}}, {{{-1, -0.5f * kRiser, 0}, {2, kRiser, 2 * w}}}};
+		Scenery stairs{{{{-2, 0, -w}, kAlongX * 2, kAlongZ * (2 * w), kUp}}, {{{-1, -0.5f * kRiser, 0}, {2, kRiser, 2 * w}}}};
 		for (int i = 0; i < kTreads; ++i)
 		{
 			const float x = kTread * static_cast<float>(i), top = -kRiser * static_cast<float>(i + 1);
@@ -108,7 +108,7 @@ namespace
 	}
 
 	// A floor at y = 0 for x < 0 and one the given height up beyond it.
-	Level Step(float height)
+	Scenery Step(float height)
 	{
 		const float w = kLevelWidth, length = 6.0f;
 		return {{{{-length, 0, -w}, kAlongX * length, kAlongZ * (2 * w), kUp}, {{0, 0, -w}, kUp * height, kAlongZ * (2 * w), -kAlongX},
@@ -138,7 +138,7 @@ namespace
 	bool FallsOffTheLedge(const BallRow& row, bool ofBoxes)
 	{
 		PhysicsScene scene;
-		Build(scene, Ledge(), ofBoxes);
+		BuildScenery(scene, Ledge(), ofBoxes);
 		const float radius = 0.5f * row.diameter, x = row.pastTheEdge * radius;
 		RigidBody& ball = AddBall(scene, row.diameter, {x, std::sqrt(radius * radius - x * x) - 0.002f, 0});
 		for (int step = 0; step < 300 && ball.GetPosition().y > -radius; ++step)
@@ -163,7 +163,7 @@ namespace
 	float TreadsRolled(float diameter, float speed, bool ofBoxes)
 	{
 		PhysicsScene scene;
-		Build(scene, Staircase(), ofBoxes);
+		BuildScenery(scene, Staircase(), ofBoxes);
 		const float radius = 0.5f * diameter;
 		RigidBody& ball = AddBall(scene, diameter, {-radius, radius, 0}, speed);
 		for (int step = 0; step < 900 && !ball.IsAsleep(); ++step)
@@ -186,7 +186,7 @@ namespace
 	bool ClimbsTheStep(float height, float speed, bool ofBoxes)
 	{
 		PhysicsScene scene;
-		Build(scene, Step(height), ofBoxes);
+		BuildScenery(scene, Step(height), ofBoxes);
 		const float radius = 0.2f;
 		RigidBody& ball = AddBall(scene, 2 * radius, {-2, radius, 0}, speed);
 		for (int step = 0; step < 240 && ball.GetPosition().x < 1.0f; ++step)
