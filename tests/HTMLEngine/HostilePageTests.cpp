@@ -2,6 +2,7 @@
 #include "HTMLEngine/ScriptWatchdog.h"
 #include "HtmlTestPage.h"
 #include "ResidentMemory.h"
+#include "Utilities/Diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -283,6 +284,8 @@ namespace
 			GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
 		for (const milliseconds budget : {kBudget, milliseconds{60000}})
 		{
+			// Each run's stop is told: the same line from the run before would be only counted.
+			tw::Diagnostics::Flush();
 			HTMLEngine::SetScriptBudget(budget);
 			folder.WriteFile("page.html", kAllocatesWithoutEnd);
 			HTMLView* view = HTMLEngine::CreateView(100, 100, true, false);
