@@ -209,7 +209,7 @@ Tuple3f TriangleCollider::SetNeighbour(int edge, const Tuple3f& farCorner)
 	// neighbour folded back over this face bends however small the sine.
 	const float rise = across.DotProduct(normal);
 	const bool goesOn = across.DotProduct(edgeNormals[edge]) > 0.0f;
-	const float flatSine = static_cast<float>(std::sin(kFlatBendDegrees * kDegreesToRadians));
+	static const float flatSine = static_cast<float>(std::sin(kFlatBendDegrees * kDegreesToRadians));
 	seamEdges[edge] = goesOn && std::fabs(rise) <= kSamePlaneSine;
 	if (goesOn && std::fabs(rise) <= flatSine)
 		edgeBends[edge] = kBendsFromNeither;
