@@ -20,13 +20,18 @@ namespace
 	// there copies of a corner are welded as far apart as this many steps of the largest coordinate.
 	constexpr double kWeldFloatSteps = 4.0;
 
-	// Where a triangle lies, to order triangles by: the sum of its corners, then its normal, which
-	// tells apart the two faces of a sheet.
-	std::array<float, 6> PlaceOf(const TriangleCollider& triangle)
+	// Triangles in an order of where they lie: by the centres of their enclosing spheres, then, for
+	// the two halves of a square, which share one, by the sums of their corners, then by their
+	// normals, which tell apart the two faces of a sheet.
+	bool LiesBefore(const TriangleCollider& a, const TriangleCollider& b)
 	{
-		const Tuple3f sum = triangle.Corner(0) + triangle.Corner(1) + triangle.Corner(2);
-		const Tuple3f& normal = triangle.GetFaceNormal();
-		return {sum.x, sum.y, sum.z, normal.x, normal.y, normal.z};
+		const Tuple3f ca = a.GetCentre(), cb = b.GetCentre();
+		if (ca != cb)
+			return std::tie(ca.x, ca.y, ca.z) < std::tie(cb.x, cb.y, cb.z);
+		const Tuple3f sa = a.Corner(0) + a.Corner(1) + a.Corner(2), sb = b.Corner(0) + b.Corner(1) + b.Corner(2);
+		const Tuple3f& na = a.GetFaceNormal();
+		const Tuple3f& nb = b.GetFaceNormal();
+		return std::tie(sa.x, sa.y, sa.z, na.x, na.y, na.z) < std::tie(sb.x, sb.y, sb.z, nb.x, nb.y, nb.z);
 	}
 
 	bool HasFiniteCoordinates(const Tuple3f& v)
@@ -457,7 +462,7 @@ void StaticTriangleMesh::GetGeometries(const float* box, std::vector<ConvexGeome
 	// solved in the order the triangles come, and a level must play the same whichever order its
 	// file lists them in.
 	std::sort(overlapping.begin(), overlapping.end(), [](const AABBTree::LeafNode* x, const AABBTree::LeafNode* y) {
-		return PlaceOf(*static_cast<const TriangleCollider*>(x->data)) < PlaceOf(*static_cast<const TriangleCollider*>(y->data));
+		return LiesBefore(*static_cast<const TriangleCollider*>(x->data), *static_cast<const TriangleCollider*>(y->data));
 	});
 	for (const AABBTree::LeafNode* leaf : overlapping)
 		out.push_back(static_cast<TriangleCollider*>(leaf->data));
