@@ -304,9 +304,12 @@ void StaticTriangleMesh::LinkBendLines(const std::vector<MeshEdge>& edges, const
 		for (int i = 0; i < 3; ++i)
 		{
 			const BendAtCorner key{welded[indices[3 * t + i]], triangles[t].GetFlatSurface(), 0, 0};
-			const auto [from, to] = std::equal_range(bends.begin(), bends.end(), key, byKey);
-			if (from != to && std::all_of(from, to, [&](const BendAtCorner& other) { return alike(*from, other); }))
-				OneWayOf(t).cornerLines[i] = {&triangles[from->triangle], from->edge};
+			const auto range = std::equal_range(bends.begin(), bends.end(), key, byKey);
+			if (range.first == range.second)
+				continue;
+			const BendAtCorner& first = *range.first;
+			if (std::all_of(range.first, range.second, [&](const BendAtCorner& other) { return alike(first, other); }))
+				OneWayOf(t).cornerLines[i] = {&triangles[first.triangle], first.edge};
 		}
 }
 
