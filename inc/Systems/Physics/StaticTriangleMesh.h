@@ -77,7 +77,7 @@ private:
 	// Gives each triangle's corners the line along which the triangle's flat surface bends one way
 	// there, where all the surface's edges that meet at the corner and bend do so alike, into one
 	// plane.
-	void LinkBendLines(const std::vector<MeshEdge>& edges, const std::vector<std::uint32_t>& welded);
+	void LinkBendLines(const std::vector<std::uint32_t>& welded);
 
 	// Sized once by SetMesh: the triangles point into it.
 	std::vector<Tuple3f> vertices;

@@ -256,7 +256,7 @@ void StaticTriangleMesh::LinkNeighbours()
 			const Corner& corner = cornerOf[welded[indices[3 * t + i]]];
 			triangles[t].SetCorner(i, static_cast<TriangleCollider::EdgeBend>(corner.bends), corner.flat && corner.onAnEdge);
 		}
-	LinkBendLines(edges, welded);
+	LinkBendLines(welded);
 	for (std::uint32_t t = 0; t < triangles.size(); ++t)
 		if (oneWayIndices[t] != kNoOneWayBends)
 			triangles[t].SetOneWayBends(&oneWayBends[oneWayIndices[t]]);
@@ -273,7 +273,7 @@ TriangleCollider::OneWayBends& StaticTriangleMesh::OneWayOf(std::uint32_t triang
 	return oneWayBends[oneWayIndices[triangle]];
 }
 
-void StaticTriangleMesh::LinkBendLines(const std::vector<MeshEdge>& edges, const std::vector<std::uint32_t>& welded)
+void StaticTriangleMesh::LinkBendLines(const std::vector<std::uint32_t>& welded)
 {
 	struct BendAtCorner
 	{
@@ -283,14 +283,17 @@ void StaticTriangleMesh::LinkBendLines(const std::vector<MeshEdge>& edges, const
 		int edge;
 		auto Key() const { return std::tie(vertex, surface); }
 	};
+	// Only the triangles that bend one way have a record so far: the rest need not be read.
 	std::vector<BendAtCorner> bends;
-	for (const MeshEdge& edge : edges)
-	{
-		const TriangleCollider::EdgeBend bend = triangles[edge.triangle].GetEdgeBend(static_cast<int>(edge.edge));
-		if (bend == TriangleCollider::kBendsFromFront || bend == TriangleCollider::kBendsFromBack)
-			for (const std::uint32_t end : {edge.low, edge.high})
-				bends.push_back({end, triangles[edge.triangle].GetFlatSurface(), edge.triangle, static_cast<int>(edge.edge)});
-	}
+	for (std::uint32_t t = 0; t < triangles.size(); ++t)
+		if (oneWayIndices[t] != kNoOneWayBends)
+			for (int i = 0; i < 3; ++i)
+			{
+				const TriangleCollider::EdgeBend bend = triangles[t].GetEdgeBend(i);
+				if (bend == TriangleCollider::kBendsFromFront || bend == TriangleCollider::kBendsFromBack)
+					for (const std::uint32_t end : {welded[indices[3 * t + i]], welded[indices[3 * t + (i + 1) % 3]]})
+						bends.push_back({end, triangles[t].GetFlatSurface(), t, i});
+			}
 	if (bends.empty())
 		return;
 	const auto byKey = [](const BendAtCorner& x, const BendAtCorner& y) { return x.Key() < y.Key(); };
